@@ -1,0 +1,47 @@
+// Result lines built into one reused buffer: the listing of a large tree writes millions.
+#include "log/result_listing.h"
+
+#include <charconv>
+
+#include "platform/dos_time_text.h"
+
+namespace qm {
+namespace {
+
+void BuildResultLine(const EFRec& e, std::string& line) {
+  line.clear();
+  line += e.Kind == EntryKind::kTrue ? "D|" : e.Kind == EntryKind::kRoot ? "R|" : " |";
+  line += e.Path;
+  line += "    |";
+  AppendDosMinute(line, e.FileDate);
+  line += "  ";
+  line += e.DelMark == 1 ? "|DEL|" : "|   |";
+  char depth[16];
+  line.append(depth, std::to_chars(depth, depth + sizeof depth, e.Depth).ptr);
+  line += e.Done == 1 ? "|○|" : "|  |";
+}
+
+}  // namespace
+
+void WriteResultListing(const RunSettings& settings, const TEntryList& entries,
+                        const TListBox& listBox, TRunLog& log) {
+  if (settings.LogLevel < 1) return;
+  try {
+    if (settings.DebugLevel > 0) {
+      for (const std::string& line : listBox.Lines()) log.WriteLog(1, line);
+    } else {
+      std::string line;
+      for (const EFRec& e : entries) {
+        BuildResultLine(e, line);
+        log.WriteLog(1, line);
+      }
+    }
+  } catch (...) {
+    // The lines before the failure are part of the record the failing pass leaves.
+    log.Flush();
+    throw;
+  }
+  log.Flush();
+}
+
+}  // namespace qm
