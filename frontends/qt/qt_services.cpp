@@ -4,11 +4,23 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "frontends/qt/display_loss.h"
 #include "frontends/qt/error_box.h"
 
 namespace qm::qt {
 
+bool QtServices::CheckDisplay() {
+  if (displayGone_) return true;
+  if (!DisplayLost()) return false;
+  displayGone_ = true;
+  if (onDisplayLost_) onDisplayLost_();
+  return true;
+}
+
 void QtServices::ProcessMessages() {
+  // Qt would end the process on handling events over a broken connection; the run goes on
+  // without the window instead.
+  if (CheckDisplay()) return;
   if (sincePump_.isValid() && sincePump_.elapsed() < pumpIntervalMs_) return;
   // Restarted first, so that a handler run from here that asks again does not nest a round.
   sincePump_.start();
@@ -18,18 +30,20 @@ void QtServices::ProcessMessages() {
 }
 
 void QtServices::Repaint() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || CheckDisplay()) return;
   window_->FlushPending();
   // Only the paint requests already queued are delivered: no input, timer or other event runs.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void QtServices::ShowErrorBox(const std::string& text) {
+  if (CheckDisplay()) return;  // nobody to show it to; the log has the error
   QWidget* owner = window_ != nullptr && window_->isVisible() ? window_ : nullptr;
   qt::ShowErrorBox(owner, text);
 }
 
 void QtServices::ShowAboutBox() {
+  if (CheckDisplay()) return;
   // A new box each time: QDialog centres a box over its owner when first shown.
   AboutBox box(window_);
   aboutBox_ = &box;
