@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/cp932_codec.h"
+#include "platform/path_separator.h"
 
 namespace qm {
 namespace {
@@ -61,9 +62,25 @@ size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
   return len;
 }
 
+// Copies the run of backslashes at `i` and returns the index after it. Where the backslash is
+// only a character (POSIX), each is doubled, so no name can pose as an escape. Where it separates
+// paths (Windows) it stays single, as every path shows it, and a run is doubled only when "x{" or
+// "u{" follows: a name that reads like an escape then keeps an even run, a real escape after it
+// an odd one.
+size_t AppendBackslashes(std::string_view utf8, size_t i, std::string& out) {
+  size_t end = i;
+  while (end < utf8.size() && utf8[end] == '\\') ++end;
+  bool doubled = kPathSeparator != '\\';
+  if (!doubled && end + 1 < utf8.size() && utf8[end + 1] == '{') {
+    doubled = utf8[end] == 'x' || utf8[end] == 'u';
+  }
+  out.append((end - i) * (doubled ? 2 : 1), '\\');
+  return end;
+}
+
 // The escapes both outputs share: a control character other than tab and a byte that is not
-// valid UTF-8 as \x{HH}, a backslash as \\. Every valid character from U+0080 on goes to
-// `character` with its code point and UTF-8 bytes.
+// valid UTF-8 as \x{HH}, a backslash as \\ (see AppendBackslashes). Every valid character from
+// U+0080 on goes to `character` with its code point and UTF-8 bytes.
 template <typename Character>
 std::string Escape(std::string_view utf8, Character character) {
   std::string out;
@@ -86,8 +103,7 @@ std::string Escape(std::string_view utf8, Character character) {
       continue;
     }
     if (c == '\\') {
-      out += "\\\\";
-      ++i;
+      i = AppendBackslashes(utf8, i, out);
       continue;
     }
     uint32_t cp = 0;

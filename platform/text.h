@@ -10,7 +10,8 @@ namespace qm {
 // Every character code page 932 holds (and reads back as the same character) becomes its
 // bytes. Anything else stays visible and distinct: a character as \u{HEX}, a byte that is not
 // valid UTF-8 and a control character other than tab (a line end in a name, say) as \x{HH}, and a
-// backslash itself as \\ so that no name can pose as an escape.
+// backslash itself as \\ so that no name can pose as an escape. Where "\" is the path separator
+// (Windows) it stays single unless what follows reads as an escape.
 std::string EncodeCp932(std::string_view utf8);
 
 // The console's text: UTF-8 as it is (Japanese included), with the same escapes for control

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/path_separator.h"
 #include "platform/utf16.h"
 
 namespace qm {
@@ -39,8 +40,6 @@ TEST(EncodeCp932, ExactBytes) {
       {"¥", "\\u{A5}"},     // would read back as "\"
       {"〜", "\\u{301C}"},  // would read back as U+FF5E
       {"‾", "\\u{203E}"},   // would read back as "~"
-      {"a\\b", "a\\\\b"},
-      {"\\x{FF}", "\\\\x{FF}"},
       {"\xFF", "\\x{FF}"},
       {"a\xE2\x97", "a\\x{E2}\\x{97}"},                      // cut short
       {"\xE2\x97z", "\\x{E2}\\x{97}z"},                      // broken by an ASCII byte
@@ -53,6 +52,32 @@ TEST(EncodeCp932, ExactBytes) {
       {"tab\there\x7F\x1B[2J", "tab\there\\x{7F}\\x{1B}[2J"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(EncodeCp932(in), want) << in;
+}
+
+// A backslash is doubled where it is only a character. Where it separates paths, every path
+// keeps it single, and a run is doubled only before what would read as an escape.
+TEST(Escapes, BackslashesByTheSystemsSeparator) {
+  struct Case {
+    std::string in, posix, windows;
+  };
+  const Case cases[] = {
+      {"a\\b", "a\\\\b", "a\\b"},
+      {"D:\\share\\tmp\\\\a", "D:\\\\share\\\\tmp\\\\\\\\a", "D:\\share\\tmp\\\\a"},
+      {"\\x{FF}", "\\\\x{FF}", "\\\\x{FF}"},
+      {"D:\\tmp\\\\x{0A}", "D:\\\\tmp\\\\\\\\x{0A}", "D:\\tmp\\\\\\\\x{0A}"},
+      {"D:\\u{41}\\x", "D:\\\\u{41}\\\\x", "D:\\\\u{41}\\x"},
+      {"D:\\x{", "D:\\\\x{", "D:\\\\x{"},
+      {"a\\x", "a\\\\x", "a\\x"},
+      {"end\\", "end\\\\", "end\\"},
+  };
+  for (const auto& c : cases) {
+    const std::string& want = kPathSeparator == '\\' ? c.windows : c.posix;
+    EXPECT_EQ(EncodeCp932(c.in), want) << c.in;
+    EXPECT_EQ(EscapeForConsole(c.in), want) << c.in;
+  }
+  // A name that reads like an escape stays apart from the escape itself.
+  EXPECT_NE(EncodeCp932("D:\\tmp\\\\x{0A}"), EncodeCp932("D:\\tmp\\\x0A"));
+  EXPECT_NE(EncodeCp932("D:\\tmp\\x{0A}"), EncodeCp932("D:\\tmp\x0A"));
 }
 
 TEST(EncodeCp932, DistinctInputsStayDistinct) {
@@ -80,7 +105,7 @@ TEST(EncodeCp932, EveryCharacterHasItsOwnOutput) {
     char escape[16];
     std::snprintf(escape, sizeof escape, "\\u{%X}", cp);
     if (cp == '\\') {
-      EXPECT_EQ(out, "\\\\");
+      EXPECT_EQ(out, kPathSeparator == '\\' ? "\\" : "\\\\");
     } else if ((cp < 0x20 && cp != '\t') || cp == 0x7F) {
       std::snprintf(escape, sizeof escape, "\\x{%02X}", cp);
       EXPECT_EQ(out, escape);
@@ -109,8 +134,6 @@ TEST(EscapeForConsole, TextStaysAndControlsAreEscaped) {
       {"\xC2\x9B"
        "2J\xC2\x85",
        "\\u{9B}2J\\u{85}"},  // C1 controls: CSI, NEL
-      {"a\\b", "a\\\\b"},
-      {"\\x{1B}", "\\\\x{1B}"},
       {"\xFF", "\\x{FF}"},
       {"a\xE2\x97", "a\\x{E2}\\x{97}"},
       {"\xC0\xAF", "\\x{C0}\\x{AF}"},

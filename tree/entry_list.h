@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_separator.h"
 #include "tree/file_info.h"
 
 namespace qm {
@@ -45,13 +46,6 @@ struct EFRec {
   uint64_t Dev() const { return Node->Dev; }
   uint64_t Ino() const { return Node->Ino; }
 };
-
-// The separator the paths are joined with on this system.
-#ifdef _WIN32
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
 
 // The index of the folder entry holding entry i (i > 0); throws std::logic_error when the list's
 // Parent links are broken, since a pass must not act on a guessed parent.
