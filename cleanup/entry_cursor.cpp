@@ -69,11 +69,6 @@ FileSystem::Handle EntryCursor::ParentOf(size_t i, std::string& name) {
   return h;
 }
 
-bool EntryCursor::StillSame(FileSystem::Handle parent, const std::string& name, const EFRec& e,
-                            FoundEntry& now) {
-  return fs_.StatEntry(parent, name, now) && now.dev == e.Dev() && now.ino == e.Ino();
-}
-
 bool EntryCursor::RemoveFile(size_t i, uint32_t cutoff) {
   std::string name;
   const FileSystem::Handle h = ParentOf(i, name);
@@ -86,9 +81,8 @@ bool EntryCursor::RemoveFolder(size_t i) {
   std::string name;
   const FileSystem::Handle h = ParentOf(i, name);
   if (h == FileSystem::kNoHandle) return false;
-  FoundEntry now;
-  if (!StillSame(h, name, entries_[i], now)) return false;
-  return fs_.RemoveFolder(h, name);
+  const EFRec& e = entries_[i];
+  return fs_.RemoveFolderIfSame(h, name, e.Dev(), e.Ino());
 }
 
 }  // namespace qm

@@ -32,8 +32,6 @@ class EntryCursor {
   FileSystem::Handle FolderHandle(int32_t folder);
   // The open handle of the folder holding entry i, with the entry's bare name.
   FileSystem::Handle ParentOf(size_t i, std::string& name);
-  bool StillSame(FileSystem::Handle parent, const std::string& name, const EFRec& e,
-                 FoundEntry& now);
 
   FileSystem& fs_;
   const TEntryList& entries_;

@@ -69,6 +69,14 @@ class FileSystem {
   }
   // Removes an empty folder.
   virtual bool RemoveFolder(Handle parent, const std::string& name) = 0;
+  // Removes an empty folder only while it is still the one listed (`dev`, `ino`). A system that
+  // can check and remove through one handle overrides this.
+  virtual bool RemoveFolderIfSame(Handle parent, const std::string& name, uint64_t dev,
+                                  uint64_t ino) {
+    FoundEntry now;
+    return StatEntry(parent, name, now) && now.dev == dev && now.ino == ino &&
+           RemoveFolder(parent, name);
+  }
 
   virtual bool FolderExists(const std::string& path) = 0;
   // True for an existing entry that is not a folder.

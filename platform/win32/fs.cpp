@@ -63,9 +63,14 @@ std::wstring Child(const std::wstring& folder, const std::string& name) {
   return path + Wide(name);
 }
 
-// The file id of a folder, which the walk checks each folder by when it opens it; 0 for
-// anything else: a listing gives no file id, and opening every file for one would double the
-// cost of a scan. A file is checked through the handle it is deleted with instead.
+uint64_t IdOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
+// The file id of a folder when the listing gives none (the search by name): the walk checks
+// each folder by it when it opens it. 0 for anything else: opening every file for one would
+// double the cost of such a listing; a file is then checked through the handle it is deleted
+// with.
 uint64_t FolderIdOf(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return 0;
@@ -75,19 +80,16 @@ uint64_t FolderIdOf(const std::wstring& path, DWORD attributes) {
       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 0;
   BY_HANDLE_FILE_INFORMATION info{};
-  uint64_t id = 0;
-  if (GetFileInformationByHandle(h, &info)) {
-    id = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-  }
+  const uint64_t id = GetFileInformationByHandle(h, &info) ? IdOf(info) : 0;
   CloseHandle(h);
   return id;
 }
 
-void Fill(FoundEntry& e, const std::wstring& path, const WIN32_FIND_DATAW& data, uint64_t volume) {
-  e.attr = static_cast<int32_t>(data.dwFileAttributes);
-  e.fileDate = DosDateOf(data.ftLastWriteTime);
-  e.dev = volume;
-  e.ino = FolderIdOf(path, data.dwFileAttributes);
+FILETIME FileTimeOf(const LARGE_INTEGER& t) {
+  FILETIME f{};
+  f.dwLowDateTime = static_cast<DWORD>(t.QuadPart & 0xFFFFFFFF);
+  f.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(t.QuadPart) >> 32);
+  return f;
 }
 
 bool IsDots(const wchar_t* name) {
@@ -126,35 +128,27 @@ class Win32FileSystem final : public FileSystem {
   bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) override {
     const Folder* f = Find(h);
     if (f == nullptr) return false;
-    const std::wstring pattern = Child(f->path, "*");
-    const uint64_t volume = f->volume;
-    WIN32_FIND_DATAW data{};
-    const HANDLE search =
-        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                         FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-      if (IsDots(data.cFileName)) continue;
-      FoundEntry e;
-      e.name = Narrow(data.cFileName);
-      Fill(e, Child(f->path, e.name), data, volume);
-      sink(std::move(e));
-    } while (FindNextFileW(search, &data));
-    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(search);
-    return complete;
+    bool complete = false;
+    if (ReadThroughHandle(*f, sink, complete)) return complete;
+    return ReadBySearch(*f, sink);
   }
   bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) override {
     const Folder* p = Find(parent);
-    if (p == nullptr || name.find_first_of("*?") != std::string::npos) return false;
-    WIN32_FIND_DATAW data{};
-    const std::wstring path = Child(p->path, name);
-    const HANDLE search =
-        FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
+    if (p == nullptr) return false;
+    const HANDLE h =
+        CreateFileW(Child(p->path, name).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return false;
     out.name = name;
-    Fill(out, path, data, p->volume);
+    out.attr = static_cast<int32_t>(info.dwFileAttributes);
+    out.fileDate = DosDateOf(info.ftLastWriteTime);
+    out.dev = info.dwVolumeSerialNumber;
+    out.ino = IdOf(info);
     return true;
   }
   bool RemoveFile(Handle parent, const std::string& name) override {
@@ -177,16 +171,31 @@ class Win32FileSystem final : public FileSystem {
     // Checked on the handle the deletion goes through: what is checked is what goes.
     BY_HANDLE_FILE_INFORMATION info{};
     bool ok = GetFileInformationByHandle(h, &info);
-    const uint64_t id = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-    ok = ok && info.dwVolumeSerialNumber == dev && (ino == 0 || id == ino);
+    ok = ok && info.dwVolumeSerialNumber == dev && (ino == 0 || IdOf(info) == ino);
     ok = ok && Deletable(info.dwFileAttributes) && DosDateOf(info.ftLastWriteTime) < cutoff;
     ok = ok && DeleteThrough(h);
     CloseHandle(h);
     return ok;
   }
   bool RemoveFolder(Handle parent, const std::string& name) override {
+    return RemoveFolderIfSame(parent, name, 0, 0);
+  }
+  bool RemoveFolderIfSame(Handle parent, const std::string& name, uint64_t dev,
+                          uint64_t ino) override {
     const Folder* p = Find(parent);
-    return p != nullptr && RemoveDirectoryW(Child(p->path, name).c_str());
+    if (p == nullptr) return false;
+    const HANDLE h = OpenForDelete(Child(p->path, name));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // A real folder, still the one listed; a junction or link is never removed as a folder.
+    // Windows refuses to delete a folder that is not empty.
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileInformationByHandle(h, &info);
+    ok = ok && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    ok = ok && (dev == 0 || info.dwVolumeSerialNumber == dev) && (ino == 0 || IdOf(info) == ino);
+    ok = ok && DeleteThrough(h);
+    CloseHandle(h);
+    return ok;
   }
   bool FolderExists(const std::string& path) override {
     if (path.empty()) return false;
@@ -205,6 +214,70 @@ class Win32FileSystem final : public FileSystem {
     std::wstring path;
     uint64_t volume = 0;
   };
+
+  // Lists the open folder through its own handle, file ids included, in the order the system
+  // keeps the entries (the order a search delivers). False when the file system does not list
+  // this way (some network redirectors); `complete` then is left alone.
+  static bool ReadThroughHandle(const Folder& f, const std::function<void(FoundEntry&&)>& sink,
+                                bool& complete) {
+    std::vector<uint64_t> storage(8 * 1024);  // 64 KiB, aligned for the records
+    auto* buffer = reinterpret_cast<unsigned char*>(storage.data());
+    const DWORD size = static_cast<DWORD>(storage.size() * sizeof(uint64_t));
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+      if (!GetFileInformationByHandleEx(f.h, request, buffer, size)) {
+        const DWORD error = GetLastError();
+        if (request == FileIdBothDirectoryRestartInfo &&
+            (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+             error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_LEVEL)) {
+          return false;
+        }
+        complete = error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND;
+        return true;
+      }
+      request = FileIdBothDirectoryInfo;
+      size_t at = 0;
+      for (;;) {
+        const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+        const std::u16string wide(reinterpret_cast<const char16_t*>(e->FileName),
+                                  e->FileNameLength / sizeof(wchar_t));
+        if (wide != u"." && wide != u"..") {
+          FoundEntry found;
+          found.name = Utf16ToUtf8(wide);
+          found.attr = static_cast<int32_t>(e->FileAttributes);
+          found.fileDate = DosDateOf(FileTimeOf(e->LastWriteTime));
+          found.dev = f.volume;
+          found.ino = static_cast<uint64_t>(e->FileId.QuadPart);
+          sink(std::move(found));
+        }
+        if (e->NextEntryOffset == 0) break;
+        at += e->NextEntryOffset;
+      }
+    }
+  }
+
+  // The same listing by a search on the folder's path, where the handle can't list.
+  static bool ReadBySearch(const Folder& f, const std::function<void(FoundEntry&&)>& sink) {
+    const std::wstring pattern = Child(f.path, "*");
+    WIN32_FIND_DATAW data{};
+    const HANDLE search =
+        FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                         FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      if (IsDots(data.cFileName)) continue;
+      FoundEntry e;
+      e.name = Narrow(data.cFileName);
+      e.attr = static_cast<int32_t>(data.dwFileAttributes);
+      e.fileDate = DosDateOf(data.ftLastWriteTime);
+      e.dev = f.volume;
+      e.ino = FolderIdOf(Child(f.path, e.name), data.dwFileAttributes);
+      sink(std::move(e));
+    } while (FindNextFileW(search, &data));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    return complete;
+  }
 
   // A read-only file stays; a folder is not a file, whatever its link says.
   static bool Deletable(DWORD attributes) {

@@ -3,7 +3,9 @@
 // single writer.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class Win32Folder : public ::testing::Test {
     root_ = Utf16ToUtf8(reinterpret_cast<const char16_t*>(tmp)) + "qm_win32_" +
             std::to_string(GetCurrentProcessId()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RemoveAll(Long(root_));  // left by an earlier run that stopped half-way
     ASSERT_TRUE(CreateDirectoryW(Long(root_).c_str(), nullptr));
   }
   void TearDown() override { RemoveAll(Long(root_)); }
@@ -152,6 +155,137 @@ TEST_F(Win32Folder, DeletesOnlyWhatIsStillOlderThanTheCutoffAndNotReadOnly) {
   EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "touched.txt", listed.dev, listed.ino, cutoff));
   EXPECT_TRUE(fs_.FileExists(Path("touched.txt")));
   fs_.Close(h);
+}
+
+// The listing carries every entry's file id, so a file or folder put in the place of a listed one
+// (same name, old date) is told apart at the moment of deletion.
+TEST_F(Win32Folder, WhatTookALaterPlaceOfAListedEntryStays) {
+  MakeFile("old.txt", Local(2000, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("gone")).c_str(), nullptr));
+  const FileSystem::Handle h = fs_.OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  const FoundEntry* file = Named(found, "old.txt");
+  const FoundEntry* folder = Named(found, "gone");
+  ASSERT_TRUE(file && folder);
+  ASSERT_NE(file->ino, 0u);
+  FoundEntry now;
+  ASSERT_TRUE(fs_.StatEntry(h, "old.txt", now));
+  EXPECT_EQ(now.ino, file->ino);
+  EXPECT_EQ(now.dev, file->dev);
+
+  // Replaced: a new file of the same name and date, a new folder of the same name.
+  ASSERT_TRUE(DeleteFileW(Long(Path("old.txt")).c_str()));
+  MakeFile("spare.txt", Local(2000, 1, 1, 0, 0, 0));  // takes no id the old file had
+  MakeFile("old.txt", Local(2000, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(RemoveDirectoryW(Long(Path("gone")).c_str()));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("spare")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("gone")).c_str(), nullptr));
+  const uint32_t cutoff = Dos(2024, 1, 1, 0, 0, 0);
+  EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "old.txt", file->dev, file->ino, cutoff));
+  EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "gone", folder->dev, folder->ino));
+  EXPECT_TRUE(fs_.FileExists(Path("old.txt")));
+  EXPECT_TRUE(fs_.FolderExists(Path("gone")));
+
+  // The ones there now go.
+  const auto again = List(h);
+  const FoundEntry* newFile = Named(again, "old.txt");
+  const FoundEntry* newFolder = Named(again, "gone");
+  ASSERT_TRUE(newFile && newFolder);
+  EXPECT_TRUE(fs_.RemoveFileIfOlder(h, "old.txt", newFile->dev, newFile->ino, cutoff));
+  EXPECT_TRUE(fs_.RemoveFolderIfSame(h, "gone", newFolder->dev, newFolder->ino));
+  EXPECT_FALSE(fs_.FileExists(Path("old.txt")));
+  EXPECT_FALSE(fs_.FolderExists(Path("gone")));
+  fs_.Close(h);
+}
+
+TEST_F(Win32Folder, AFolderIsRemovedOnlyWhenEmptyAndNeverAFile) {
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("full")).c_str(), nullptr));
+  MakeFile("full\\in.txt", Local(2000, 1, 1, 0, 0, 0));
+  MakeFile("plain.txt", Local(2000, 1, 1, 0, 0, 0));
+  ASSERT_TRUE(SetFileAttributesW(Long(Path("plain.txt")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const FileSystem::Handle h = fs_.OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  const FoundEntry* full = Named(found, "full");
+  const FoundEntry* plain = Named(found, "plain.txt");  // attribute 2: a folder by its word
+  ASSERT_TRUE(full && plain);
+  EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "full", full->dev, full->ino));
+  EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "plain.txt", plain->dev, plain->ino));
+  EXPECT_TRUE(fs_.FileExists(Path("full\\in.txt")));
+  EXPECT_TRUE(fs_.FileExists(Path("plain.txt")));
+  fs_.Close(h);
+}
+
+// A junction (mount point reparse point) at `path` leading to the folder `target`.
+bool MakeJunction(const std::string& path, const std::string& target) {
+  if (!CreateDirectoryW(W("\\\\?\\" + path).c_str(), nullptr)) return false;
+  const HANDLE h =
+      CreateFileW(W("\\\\?\\" + path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  bool made = false;
+  if (h != INVALID_HANDLE_VALUE) {
+    const std::wstring substitute = W("\\??\\" + target);
+    const std::wstring print = W(target);
+    const size_t names = (substitute.size() + 1 + print.size() + 1) * sizeof(wchar_t);
+    // The mount point layout: tag, length, reserved, then four offsets and the two names.
+    std::vector<char> data(8 + 8 + names);
+    auto put16 = [&data](size_t at, size_t v) {
+      data[at] = static_cast<char>(v & 0xFF);
+      data[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+    };
+    const DWORD tag = 0xA0000003;  // IO_REPARSE_TAG_MOUNT_POINT
+    memcpy(data.data(), &tag, 4);
+    put16(4, 8 + names);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, print.size() * sizeof(wchar_t));
+    memcpy(data.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    memcpy(data.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
+           (print.size() + 1) * sizeof(wchar_t));
+    DWORD got = 0;
+    made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                           nullptr, 0, &got, nullptr);
+    CloseHandle(h);
+  }
+  if (!made) RemoveDirectoryW(W("\\\\?\\" + path).c_str());
+  return made && (GetFileAttributesW(W("\\\\?\\" + path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A link inside the target to a folder outside it: listed with its reparse bit, never entered,
+// never removed as a folder, and nothing behind it touched.
+TEST_F(Win32Folder, LinksAreListedButNeverFollowed) {
+  const std::string outside = root_ + "_outside";
+  RemoveAll(Long(outside));  // left by an earlier run that failed
+  ASSERT_TRUE(CreateDirectoryW(Long(outside).c_str(), nullptr));
+  const HANDLE f = CreateFileW(Long(outside + "\\keep.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  const bool linked = MakeJunction(Path("link"), outside) ||
+                      (CreateSymbolicLinkW(Long(Path("link")).c_str(), Long(outside).c_str(),
+                                           SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged */) &&
+                       GetFileAttributesW(Long(Path("link")).c_str()) != INVALID_FILE_ATTRIBUTES);
+  if (!linked) {
+    RemoveAll(Long(outside));
+    GTEST_SKIP() << "this system makes neither junctions nor folder links";
+  }
+  const FileSystem::Handle h = fs_.OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  const FoundEntry* link = Named(found, "link");
+  std::string names;
+  for (const auto& e : found) names += e.name + " ";
+  ASSERT_NE(link, nullptr) << names;
+  EXPECT_EQ(link->attr & kAttrReparse, kAttrReparse);
+  EXPECT_LT(fs_.OpenSubfolder(h, "link"), 0);
+  EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "link", link->dev, link->ino));
+  EXPECT_FALSE(fs_.RemoveFolder(h, "link"));
+  fs_.Close(h);
+  EXPECT_TRUE(fs_.FileExists(outside + "\\keep.txt"));
+  RemoveDirectoryW(Long(Path("link")).c_str());
+  RemoveAll(Long(outside));
 }
 
 TEST_F(Win32Folder, WorksPastTwoHundredSixtyCharacters) {
