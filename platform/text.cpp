@@ -130,6 +130,12 @@ void AppendCodePoint(uint32_t cp, std::string& out) {
 
 std::string EncodeCp932(std::string_view utf8) {
   return Escape(utf8, [](uint32_t cp, std::string_view bytes, std::string& out) {
+    // U+0080..U+009F are controls: Windows' code page 932 would pass U+0080 on as the raw byte
+    // 0x80, which no reader takes for that character.
+    if (cp <= 0x9F) {
+      AppendCodePoint(cp, out);
+      return;
+    }
     const std::string& cp932 = Table().Lookup(cp, bytes);
     if (cp932.empty()) {
       AppendCodePoint(cp, out);

@@ -36,6 +36,7 @@ TEST(EncodeCp932, ExactBytes) {
       {"～", "\x81\x60"},
       {"①ⅰ", "\x87\x40\xFA\x40"},
       {"é", "\\u{E9}"},
+      {"\u0080\u009F", "\\u{80}\\u{9F}"},  // controls, though Windows' page has a byte for one
       {"😀", "\\u{1F600}"},
       {"¥", "\\u{A5}"},     // would read back as "\"
       {"〜", "\\u{301C}"},  // would read back as U+FF5E
@@ -118,6 +119,22 @@ TEST(EncodeCp932, EveryCharacterHasItsOwnOutput) {
   }
   // The page holds some 8,000 characters; a broken converter holds only ASCII.
   EXPECT_GT(held, 7000u);
+}
+
+// The Linux converter (iconv) and the Windows one (WideCharToMultiByte) must give the same bytes:
+// one digest over the output for every character, the same constant on both systems (it was
+// taken from the Linux encoder).
+TEST(EncodeCp932, SameBytesOnEverySystem) {
+  uint64_t digest = 14695981039346656037u;  // FNV-1a
+  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (cp > 0xFFFF && cp != 0x1F600 && cp != 0x20B9F) continue;
+    if (cp == '\\') continue;  // the path separator's own rule, tested above
+    for (const char c : EncodeCp932(Utf8(cp)) + '|') {
+      digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+  }
+  EXPECT_EQ(digest, 349141118898647807u) << digest;
 }
 
 // The console writes UTF-8, so text (Japanese included) passes unchanged; what could drive a
