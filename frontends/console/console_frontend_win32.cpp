@@ -1,10 +1,12 @@
 // Console front end on Windows: the console session on the real file system, clock and standard
-// streams. Ctrl+C and Ctrl+Break each ask for a close; the control message belongs to the window.
+// streams, the console set to UTF-8 while it runs. Ctrl+C and Ctrl+Break each ask for a close; the
+// control message belongs to the window.
 #include <csignal>
 
 #include "frontends/console/console_frontend.h"
 #include "frontends/console/console_input.h"
 #include "frontends/console/console_session.h"
+#include "platform/standard_streams.h"
 
 namespace qm {
 namespace {
@@ -25,6 +27,7 @@ int RunConsole(const std::vector<std::string>& params) {
   std::signal(SIGINT, OnCloseSignal);
   std::signal(SIGTERM, OnCloseSignal);
   std::signal(SIGBREAK, OnCloseSignal);
+  const Utf8Console utf8;
   DescriptorInput input(0);
   return RunSystemSession(params, input, ConsoleRequests{&gCloseSignals, &gToggleSignals});
 }

@@ -20,4 +20,7 @@ void OpenClosedStandardStreams() {
   }
 }
 
+Utf8Console::Utf8Console() {}
+Utf8Console::~Utf8Console() {}
+
 }  // namespace qm

@@ -1,10 +1,11 @@
-// The Windows program file itself: the version Windows shows in its properties.
+// The Windows program itself: the version Windows shows in its properties, its console.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/standard_streams.h"
 #include "ui/ver_form.h"
 
 namespace qm {
@@ -38,6 +39,21 @@ TEST(Win32Program, CarriesItsVersion) {
                              reinterpret_cast<void**>(&text), &len));
   EXPECT_EQ(L"Version " + std::wstring(text),
             std::wstring(L"Version ") + std::wstring(numbers.begin(), numbers.end()));
+}
+
+// The console shows the UTF-8 the program writes, and the shell gets its own code page back.
+TEST(Win32Program, TheConsoleTakesUtf8WhileTheProgramWrites) {
+  const bool own = GetConsoleOutputCP() == 0 && AllocConsole();
+  const UINT before = GetConsoleOutputCP();
+  if (before == 0) GTEST_SKIP() << "no console here";
+  ASSERT_TRUE(SetConsoleOutputCP(932));
+  {
+    const Utf8Console utf8;
+    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+  }
+  EXPECT_EQ(GetConsoleOutputCP(), 932u);
+  SetConsoleOutputCP(before);
+  if (own) FreeConsole();
 }
 
 }  // namespace
