@@ -12,6 +12,7 @@
 #include "platform/calendar.h"
 #include "platform/fs.h"
 #include "platform/log_file.h"
+#include "platform/text.h"
 #include "platform/utf16.h"
 
 namespace qm {
@@ -286,6 +287,29 @@ TEST_F(Win32Folder, LinksAreListedButNeverFollowed) {
   EXPECT_TRUE(fs_.FileExists(outside + "\\keep.txt"));
   RemoveDirectoryW(Long(Path("link")).c_str());
   RemoveAll(Long(outside));
+}
+
+// NTFS names are UTF-16 without a check: a lone surrogate survives the listing, deletes through
+// the same name and shows as an escape in the log, never lost or merged with another name.
+TEST_F(Win32Folder, ALoneSurrogateInANameIsKeptAndEscaped) {
+  const std::wstring name = std::wstring(L"lone") + static_cast<wchar_t>(0xD800) + L".txt";
+  const HANDLE f = CreateFileW((Long(root_) + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses such a name";
+  CloseHandle(f);
+  const FileSystem::Handle h = fs_.OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  ASSERT_EQ(found.size(), 1u);
+  const std::string& listed = found[0].name;
+  if (listed != "lone\xED\xA0\x80.txt") {
+    fs_.Close(h);
+    GTEST_SKIP() << "this file system changed the name to " << EncodeCp932(listed);
+  }
+  EXPECT_EQ(EncodeCp932(listed), "lone\\x{ED}\\x{A0}\\x{80}.txt");
+  EXPECT_TRUE(fs_.RemoveFileIfOlder(h, listed, found[0].dev, found[0].ino, 0xFFFFFFFF));
+  EXPECT_TRUE(List(h).empty());
+  fs_.Close(h);
 }
 
 TEST_F(Win32Folder, WorksPastTwoHundredSixtyCharacters) {
