@@ -1,6 +1,7 @@
 // Win32 file system: folders held open without FILE_SHARE_DELETE (so a held folder can't be
-// renamed or replaced), listed with FindFirstFileExW over \\?\ paths (no length limit), reparse
-// points listed but never followed, and a file checked and deleted through one handle.
+// renamed or replaced) and listed through that handle with every entry's file id (a search by
+// \\?\ path where a file system can't list so), reparse points listed but never followed, and
+// a file or folder checked and removed through one handle.
 #include "platform/fs.h"
 
 #include <windows.h>
