@@ -107,8 +107,8 @@ HFONT MakeFixedFont(int pixels, int rowPixels) {
     for (wchar_t c : std::wstring(L"_gjpqy")) {
       GLYPHMETRICS gm = {};
       if (GetGlyphOutlineW(dc, c, GGO_METRICS, &gm, 0, nullptr, &identity) != GDI_ERROR) {
-        bottom = std::max<LONG>(bottom, tm.tmAscent - gm.gmptGlyphOrigin.y +
-                                            static_cast<LONG>(gm.gmBlackBoxY));
+        bottom = std::max<LONG>(
+            bottom, tm.tmAscent - gm.gmptGlyphOrigin.y + static_cast<LONG>(gm.gmBlackBoxY));
       }
     }
     SelectObject(dc, old);

@@ -30,8 +30,8 @@ class ListBoxView {
   void Draw(const DRAWITEMSTRUCT& item) const;
 
  private:
-  static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR self);
   void SyncCount();
   void DrawUnderscores(HDC dc, const RECT& r, const std::wstring& text) const;
 

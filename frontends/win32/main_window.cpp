@@ -41,10 +41,10 @@ MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
   panel_ = std::make_unique<SettingsPanel>(form_, hwnd_, kIdPanel1, scale);
   list_ = std::make_unique<ListBoxView>(form_.ListBox1, hwnd_, kIdListBox1, scale);
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
-                            0, 0, 0, 0, hwnd_,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatBar)),
-                            GetModuleHandleW(nullptr), nullptr);
+  status_ =
+      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
+                      0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatBar)),
+                      GetModuleHandleW(nullptr), nullptr);
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   SendMessageW(status_, SB_SETMINHEIGHT, scale(TStatusBar::kHeight) - 2, 0);
   int edges[TStatusBar::kPanels];

@@ -31,8 +31,8 @@ bool SettingsPanel::Register() {
 
 SettingsPanel::SettingsPanel(const TForm1& form, HWND parent, int id, Scale scale)
     : scale_(scale), bevel1Height_(kBevel1Height) {
-  hwnd_ = CreateWindowExW(0, kPanelClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                          0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  hwnd_ = CreateWindowExW(0, kPanelClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
+                          0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) return;
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
@@ -127,7 +127,8 @@ void SettingsPanel::Paint() {
 
 LRESULT CALLBACK SettingsPanel::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    auto* self = static_cast<SettingsPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* self =
+        static_cast<SettingsPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
   }
@@ -147,8 +148,8 @@ LRESULT SettingsPanel::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      SetTextColor(dc, reinterpret_cast<HWND>(lParam) == mode_ ? kMaroon
-                                                               : GetSysColor(COLOR_WINDOWTEXT));
+      SetTextColor(
+          dc, reinterpret_cast<HWND>(lParam) == mode_ ? kMaroon : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SETCURSOR: {
@@ -181,8 +182,8 @@ LRESULT SettingsPanel::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         const int designTotal = MulDiv(client.bottom, 96, scale_.Dpi()) - 2 - kSplitterHeight;
         const int top = static_cast<short>(HIWORD(lParam)) - dragOffset_;
         const int wanted = MulDiv(top, 96, scale_.Dpi()) - 1;
-        bevel1Height_ =
-            std::clamp(wanted, kMinFrameHeight, std::max(kMinFrameHeight, designTotal - kMinFrameHeight));
+        bevel1Height_ = std::clamp(wanted, kMinFrameHeight,
+                                   std::max(kMinFrameHeight, designTotal - kMinFrameHeight));
         InvalidateRect(hwnd_, nullptr, TRUE);
       }
       return 0;

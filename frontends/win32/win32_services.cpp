@@ -37,7 +37,8 @@ void Win32Services::Repaint() {
 }
 
 void Win32Services::ShowErrorBox(const std::string& text) {
-  HWND owner = window_ != nullptr && IsWindowVisible(window_->Handle()) ? window_->Handle() : nullptr;
+  HWND owner =
+      window_ != nullptr && IsWindowVisible(window_->Handle()) ? window_->Handle() : nullptr;
   MessageBoxW(owner, Wide(text).c_str(), L"エラー", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

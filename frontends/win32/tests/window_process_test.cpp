@@ -22,7 +22,9 @@ int Height(HWND w) {
   return r.bottom - r.top;
 }
 
-HWND ListBoxOf(HWND main) { return GetDlgItem(main, kIdListBox1); }
+HWND ListBoxOf(HWND main) {
+  return GetDlgItem(main, kIdListBox1);
+}
 
 std::vector<std::wstring> ListLines(HWND list) {
   std::vector<std::wstring> lines;
@@ -43,7 +45,9 @@ std::string Joined(const std::vector<std::string>& lines) {
   return all;
 }
 
-void Command(HWND main, CommandId id) { PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+void Command(HWND main, CommandId id) {
+  PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
 // A tree whose names hold "_" and Japanese characters; two old files, one new.
 void FillTree(TempTree& t) {
@@ -78,7 +82,8 @@ TEST(Win32Window, FoundByClassAndCaptionControlMessageTogglesIgnoresAndCloses) {
   SendMessageW(main, kControlMessage, 9, 0);
   SendMessageW(main, kControlMessage, 0, 0);
   EXPECT_TRUE(IsWindowVisible(main));
-  EXPECT_EQ(WaitForSingleObject(OpenProcess(SYNCHRONIZE, FALSE, p.Pid()), 200), WAIT_TIMEOUT);
+  Sleep(200);
+  EXPECT_TRUE(p.Running());
 
   PostMessageW(main, kControlMessage, kControlClose, 0);
   EXPECT_EQ(p.WaitExit(), 0);
@@ -233,6 +238,12 @@ TEST(Win32Window, AboutBoxIsModalCentredAndClosedByEnterNotEsc) {
     EXPECT_LE(std::abs((b.left + b.right) - (m.left + m.right)), 2);
     EXPECT_LE(std::abs((b.top + b.bottom) - (m.top + m.bottom)), 2);
     EXPECT_FALSE(IsWindowEnabled(main));  // modal
+    std::wstring texts;
+    for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+      texts += TextOf(c) + L"\n";
+    }
+    EXPECT_NE(texts.find(L"Ｑｕｉｌｌｍｏｏｒ\n"), std::wstring::npos) << U(texts);
+    EXPECT_NE(texts.find(L"Version 0.3.9\n"), std::wstring::npos) << U(texts);
     HWND ok = GetDlgItem(box, IDOK);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(TextOf(ok), L"OK");
@@ -244,8 +255,10 @@ TEST(Win32Window, AboutBoxIsModalCentredAndClosedByEnterNotEsc) {
     Sleep(300);
     EXPECT_TRUE(IsWindowVisible(box)) << "Esc must not close the box";
     PostMessageW(ok, WM_KEYDOWN, VK_RETURN, 0);
-    EXPECT_TRUE(WaitUntil([&] { return p.FindWindowOf(kVerFormClassW, caption) == nullptr ||
-                                       !IsWindowVisible(p.FindWindowOf(kVerFormClassW, caption)); }));
+    EXPECT_TRUE(WaitUntil([&] {
+      return p.FindWindowOf(kVerFormClassW, caption) == nullptr ||
+             !IsWindowVisible(p.FindWindowOf(kVerFormClassW, caption));
+    }));
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }));
   }
   // The control message's close reaches the window while the box is open and ends everything.

@@ -72,7 +72,9 @@ void RemoveAll(const std::wstring& path) {
 
 }  // namespace
 
-TempTree::~TempTree() { RemoveAll(W(root_)); }
+TempTree::~TempTree() {
+  RemoveAll(W(root_));
+}
 
 void TempTree::Folder(const std::string& relative) {
   CreateDirectoryW(W(root_ + "\\" + relative).c_str(), nullptr);
@@ -137,8 +139,8 @@ Program::~Program() {
 
 int Program::WaitExit(std::chrono::milliseconds timeout) {
   if (pi_.hProcess == nullptr) return -1;
-  bool ended = WaitUntil(
-      [this] { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, timeout);
+  bool ended =
+      WaitUntil([this] { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_OBJECT_0; }, timeout);
   if (!ended) {
     TerminateProcess(pi_.hProcess, 99);
     WaitForSingleObject(pi_.hProcess, 5000);
@@ -198,7 +200,8 @@ std::vector<std::string> LogLines(const std::string& path) {
   const std::string cp932 = bytes.str();
   std::vector<std::string> lines;
   if (cp932.empty()) return lines;
-  const int n = MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(932, 0, cp932.data(), static_cast<int>(cp932.size()), wide.data(), n);
   std::wstringstream ws(wide);

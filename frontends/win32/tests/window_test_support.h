@@ -44,10 +44,12 @@ class Program {
   ~Program();
   DWORD Pid() const { return pi_.dwProcessId; }
   bool Started() const { return pi_.hProcess != nullptr; }
+  bool Running() const { return WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
   // The exit status, or -1 if it has not ended within `timeout` (it is then killed).
   int WaitExit(std::chrono::milliseconds timeout = 15s);
   // The process's visible top-level window of this class and caption, once there.
-  HWND WaitWindow(const wchar_t* cls, const wchar_t* caption, std::chrono::milliseconds timeout = 10s);
+  HWND WaitWindow(const wchar_t* cls, const wchar_t* caption,
+                  std::chrono::milliseconds timeout = 10s);
   // Any top-level window of this process with the class and caption, shown or not.
   HWND FindWindowOf(const wchar_t* cls, const wchar_t* caption) const;
 
