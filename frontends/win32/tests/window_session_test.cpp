@@ -1,13 +1,17 @@
 // A window session in the test's own process, over a fake file system: the automatic run that
 // fails grows the window by 300 pixels, events in the middle of a pass (a close waits, a second
-// deletion is refused), Repaint against ProcessMessages, and a listing of a million lines.
+// deletion is refused), Repaint against ProcessMessages, the hourglass, the menu, status bar and
+// fonts, the layout at another DPI, and a listing of a million lines.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <new>
 #include <string>
 #include <vector>
 
+#include "frontends/win32/fonts.h"
 #include "frontends/win32/tests/window_test_support.h"
 #include "frontends/win32/win32_session.h"
 #include "frontends/win32/window_ids.h"
@@ -127,6 +131,108 @@ TEST_F(Win32Session, RepaintHandlesNoEventProcessMessagesDispatchesThem) {
   s.Services().ProcessMessages();
   EXPECT_TRUE(s.Form().Timer1.Enabled());
   EXPECT_EQ(s.Form().Cursor(), TCursor::kHourGlass);
+  s.Form().Close();
+}
+
+TEST_F(Win32Session, HourglassFromTheListingCommandToTheEndOfTheRun) {
+  qm::test::FakeFileSystem fs(kRoot);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  HWND list = GetDlgItem(main, kIdListBox1);
+  auto over = [&](HWND w) {
+    return SendMessageW(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w),
+                        MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  };
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  EXPECT_FALSE(over(main) != 0 && GetCursor() == wait);
+  SendMessageW(main, WM_COMMAND, kIdN1, 0);
+  // Over the window and over its controls alike.
+  for (HWND w : {main, list, GetDlgItem(main, kIdStatBar)}) {
+    SetCursor(nullptr);
+    EXPECT_NE(over(w), 0);
+    EXPECT_EQ(GetCursor(), wait);
+  }
+  s.Form().Timer1Timer();
+  SetCursor(nullptr);
+  over(list);
+  EXPECT_NE(GetCursor(), wait);
+  s.Form().Close();
+}
+
+TEST_F(Win32Session, MenuStatusBarAndFontsFollowTheDesign) {
+  qm::test::FakeFileSystem fs(kRoot);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  HMENU bar = GetMenu(main);
+  ASSERT_EQ(GetMenuItemCount(bar), 2);
+  auto text = [](HMENU m, UINT pos) {
+    wchar_t t[64] = {};
+    GetMenuStringW(m, pos, t, 64, MF_BYPOSITION);
+    return std::wstring(t);
+  };
+  EXPECT_EQ(text(bar, 0), L"ファイル(&F)");
+  EXPECT_EQ(text(bar, 1), L"ヘルプ(&H)");
+  HMENU file = GetSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(file), 4);
+  EXPECT_EQ(text(file, 0), L"リスト表示");
+  EXPECT_EQ(GetMenuItemID(file, 0), kIdN1);
+  EXPECT_EQ(text(file, 1), L"削除実行");
+  EXPECT_EQ(GetMenuItemID(file, 1), kIdN2);
+  EXPECT_NE(GetMenuState(file, 2, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  EXPECT_EQ(text(file, 3), L"終了(&X)");
+  EXPECT_EQ(GetMenuItemID(file, 3), kIdExit1);
+  HMENU help = GetSubMenu(bar, 1);
+  ASSERT_EQ(GetMenuItemCount(help), 1);
+  EXPECT_EQ(text(help, 0), L"バージョン情報");
+  EXPECT_EQ(GetMenuItemID(help, 0), kIdAbout1);
+
+  HWND status = GetDlgItem(main, kIdStatBar);
+  int edges[3] = {};
+  ASSERT_EQ(SendMessageW(status, SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+  EXPECT_EQ(edges[0], scale_(250));
+  EXPECT_EQ(edges[1], scale_(300));
+  EXPECT_EQ(edges[2], scale_(350));
+  s.Form().StatBar.SetPanel(1, "3秒");
+  wchar_t shown[32] = {};
+  SendMessageW(status, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(shown));
+  EXPECT_STREQ(shown, L"3秒");
+
+  // Every text of the design has glyphs in the chosen faces: no boxes.
+  HDC dc = GetDC(main);
+  for (const std::wstring& face : {WindowFace(), FixedFace()}) {
+    HFONT font = MakeFont(face, 12, false);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring sample = L"ディレクトリ手動操作で実行します○ｼﾐｭﾚｰﾄＱｕｉｌｌｍｏｏｒ";
+    std::vector<WORD> glyphs(sample.size());
+    GetGlyphIndicesW(dc, sample.c_str(), static_cast<int>(sample.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+    for (size_t i = 0; i < sample.size(); ++i) {
+      EXPECT_NE(glyphs[i], 0xFFFF) << U(face) << " lacks " << U(sample.substr(i, 1));
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(main, dc);
+  s.Form().Close();
+}
+
+TEST_F(Win32Session, LayoutScalesWithTheScreensDpi) {
+  qm::test::FakeFileSystem fs(kRoot);
+  const Scale big(144);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, big);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  const RECT r = RectOf(main);
+  EXPECT_EQ(r.left, 395);  // 394.5 and 178.5, rounded
+  EXPECT_EQ(r.top, 179);
+  EXPECT_EQ(r.right - r.left, 657);
+  EXPECT_EQ(r.bottom - r.top, 537);
+  RECT panel;
+  GetWindowRect(GetDlgItem(main, kIdPanel1), &panel);
+  EXPECT_EQ(panel.bottom - panel.top, 219);
+  EXPECT_EQ(SendMessageW(GetDlgItem(main, kIdListBox1), LB_GETITEMHEIGHT, 0, 0), 18);
   s.Form().Close();
 }
 
