@@ -1,12 +1,14 @@
 // A window session in the test's own process, over a fake file system: the automatic run that
 // fails grows the window by 300 pixels, events in the middle of a pass (a close waits, a second
-// deletion is refused), Repaint against ProcessMessages, the hourglass, the menu, status bar and
-// fonts, the layout at another DPI, and a listing of a million lines.
+// deletion is refused, a listing armed meanwhile runs after it), Repaint against ProcessMessages,
+// the hourglass, the menu, status bar and fonts, the layout at another DPI, and a listing of a
+// million lines.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -53,9 +55,14 @@ class HookedFs : public qm::test::FakeFileSystem {
  public:
   HookedFs() : FakeFileSystem(kRoot) {}
   std::function<void()> onRemove;
+  int reads = 0;
   bool RemoveFile(Handle parent, const std::string& name) override {
     if (onRemove) onRemove();
     return FakeFileSystem::RemoveFile(parent, name);
+  }
+  bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) override {
+    ++reads;
+    return FakeFileSystem::ReadFolder(h, sink);
   }
 };
 
@@ -117,6 +124,31 @@ TEST_F(Win32Session, DuringAPassACloseWaitsForItsEndAndASecondDeletionIsRefused)
   EXPECT_FALSE(closedDuringPass);
   EXPECT_TRUE(s.Form().Closed());  // the close came once the pass had ended
   EXPECT_TRUE(s.Services().WindowClosed());
+}
+
+TEST_F(Win32Session, ListingArmedDuringAPassRunsOnceThePassHasEnded) {
+  HookedFs fs;
+  const uint32_t old = PackDos(CivilTime{2001, 1, 1, 0, 0, 0, 0});
+  for (int i = 0; i < 5; ++i) fs.AddFile(fs.Root(), "old_" + std::to_string(i) + ".txt", old);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  s.Form().Timer1Timer();
+  ASSERT_EQ(fs.reads, 1);
+  s.Form().Timer1.Interval = 10;
+  int removals = 0;
+  int readsDuringPass = 0;
+  fs.onRemove = [&] {
+    if (removals++ == 0) PostMessageW(main, WM_COMMAND, kIdN1, 0);
+    readsDuringPass = std::max(readsDuringPass, fs.reads);
+    Sleep(40);  // the timer falls due while the pass still works
+  };
+  SendMessageW(main, WM_COMMAND, kIdN2, 0);
+  EXPECT_EQ(removals, 5);
+  EXPECT_EQ(readsDuringPass, 1);  // no search while the pass ran
+  EXPECT_EQ(fs.reads, 2);         // the deferred run followed at once
+  EXPECT_FALSE(s.Form().Timer1.Enabled());
+  s.Form().Close();
 }
 
 TEST_F(Win32Session, RepaintHandlesNoEventProcessMessagesDispatchesThem) {
