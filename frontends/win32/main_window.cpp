@@ -1,0 +1,266 @@
+// The main window; places, captions and the menu follow the window design.
+#include "frontends/win32/main_window.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+#include "frontends/win32/wide.h"
+#include "frontends/win32/window_ids.h"
+#include "ui/control_message.h"
+
+namespace qm::win32 {
+namespace {
+
+constexpr UINT_PTR kTimer1 = 1;
+
+}  // namespace
+
+bool MainWindow::Register() {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kMainClassW;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::string&)> onFailure)
+    : form_(form), scale_(scale), onFailure_(std::move(onFailure)) {
+  HMENU menu = BuildMenu();
+  hwnd_ = CreateWindowExW(0, kMainClassW, kMainCaptionW, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                          scale(TForm1::kLeft), scale(TForm1::kTop), scale(TForm1::kWidth),
+                          scale(form_.Height()), nullptr, menu, GetModuleHandleW(nullptr), this);
+  if (hwnd_ == nullptr) {
+    DestroyMenu(menu);
+    return;
+  }
+  font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
+  panel_ = std::make_unique<SettingsPanel>(form_, hwnd_, kIdPanel1, scale);
+  list_ = std::make_unique<ListBoxView>(form_.ListBox1, hwnd_, kIdListBox1, scale);
+  status_ =
+      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
+                      0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatBar)),
+                      GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SendMessageW(status_, SB_SETMINHEIGHT, scale(TStatusBar::kHeight) - 2, 0);
+  int edges[TStatusBar::kPanels];
+  int right = 0;
+  for (int i = 0; i < TStatusBar::kPanels; ++i) {
+    right += scale(TStatusBar::kPanelWidths[i]);
+    edges[i] = right;
+  }
+  SendMessageW(status_, SB_SETPARTS, TStatusBar::kPanels, reinterpret_cast<LPARAM>(edges));
+  Layout();
+  form_.SetObserver(this);
+  TimerChanged();
+}
+
+MainWindow::~MainWindow() {
+  form_.SetObserver(nullptr);
+  if (hwnd_ == nullptr) return;
+  if (timerActive_) KillTimer(hwnd_, kTimer1);
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  DestroyWindow(hwnd_);
+  list_.reset();
+  panel_.reset();
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+HMENU MainWindow::BuildMenu() {
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, kIdN1, L"リスト表示");
+  AppendMenuW(file, MF_STRING, kIdN2, L"削除実行");
+  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(file, MF_STRING, kIdExit1, L"終了(&X)");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"ファイル(&F)");
+  HMENU help = CreatePopupMenu();
+  AppendMenuW(help, MF_STRING, kIdAbout1, L"バージョン情報");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"ヘルプ(&H)");
+  return bar;
+}
+
+void MainWindow::Layout() {
+  if (hwnd_ == nullptr || !list_ || status_ == nullptr) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  SendMessageW(status_, WM_SIZE, 0, 0);  // the status bar places itself at the bottom
+  RECT status;
+  GetWindowRect(status_, &status);
+  const int statusHeight = status.bottom - status.top;
+  const int panelHeight = scale_(TForm1::kPanel1Height);
+  SetWindowPos(panel_->Handle(), nullptr, 0, 0, client.right, panelHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  // The list box fills what lies between the panel and the status bar, shown or not.
+  SetWindowPos(list_->Handle(), nullptr, 0, panelHeight, client.right,
+               std::max<LONG>(0, client.bottom - panelHeight - statusHeight),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ModelChanged(Change what, size_t first, size_t) {
+  switch (what) {
+    case Change::kLabel:
+      panel_->LabelsChanged();
+      break;
+    case Change::kStatus:
+      StatusChanged(static_cast<int>(first));
+      break;
+    case Change::kListAdded:
+    case Change::kListLine:
+    case Change::kListCleared:
+    case Change::kListTop:
+    case Change::kListVisible:
+      list_->ModelChanged(what, first);
+      break;
+    case Change::kTimer:
+      TimerChanged();
+      break;
+    case Change::kFormVisible:
+      ShowWindow(hwnd_, form_.Visible() ? (shownOnce_ ? SW_SHOW : SW_SHOWNORMAL) : SW_HIDE);
+      if (form_.Visible() && !shownOnce_) {
+        shownOnce_ = true;
+        UpdateWindow(hwnd_);
+      }
+      break;
+    case Change::kFormHeight:
+      ApplyHeight();
+      break;
+    case Change::kCursor:
+      ApplyCursor();
+      break;
+  }
+}
+
+void MainWindow::Flush() {
+  if (list_) list_->Flush();
+}
+
+void MainWindow::StatusChanged(int part) {
+  SendMessageW(status_, SB_SETTEXTW, static_cast<WPARAM>(part),
+               reinterpret_cast<LPARAM>(Wide(form_.StatBar.Panel(part)).c_str()));
+}
+
+void MainWindow::ApplyHeight() {
+  RECT r;
+  GetWindowRect(hwnd_, &r);
+  SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, scale_(form_.Height()),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ApplyCursor() {
+  // The hourglass is the application's: WM_SETCURSOR keeps it over every part of the window.
+  SetCursor(LoadCursorW(nullptr, form_.Cursor() == TCursor::kHourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
+void MainWindow::TimerChanged() {
+  // The countdown starts when the timer goes from disabled to enabled, and only then.
+  if (!form_.Timer1.Enabled()) {
+    if (timerActive_) KillTimer(hwnd_, kTimer1);
+    timerActive_ = false;
+  } else if (!timerActive_) {
+    timerActive_ = SetTimer(hwnd_, kTimer1, form_.Timer1.Interval, nullptr) != 0;
+  }
+}
+
+void MainWindow::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    onFailure_(e.what());
+  } catch (...) {
+    onFailure_("unknown failure");
+  }
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case kControlMessage: {
+      const uintptr_t w = wParam;
+      const intptr_t l = lParam;
+      Dispatch([this, msg, w, l] { form_.ControlMessage(msg, w, l); });
+      return 0;
+    }
+    case WM_COMMAND:
+      if (lParam == 0) {  // a menu command
+        switch (LOWORD(wParam)) {
+          case kIdN1:
+            Dispatch([this] { form_.N1Click(); });
+            return 0;
+          case kIdN2:
+            Dispatch([this] { form_.N2Click(); });
+            return 0;
+          case kIdExit1:
+            Dispatch([this] { form_.Exit1Click(); });
+            return 0;
+          case kIdAbout1:
+            Dispatch([this] { form_.About1Click(); });
+            return 0;
+          default:
+            break;
+        }
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kTimer1) {
+        // One shot per arming; the run disarms the model, a deferred run re-arms it.
+        KillTimer(hwnd_, kTimer1);
+        timerActive_ = false;
+        if (form_.Timer1.Enabled()) Dispatch([this] { form_.Timer1Timer(); });
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // TForm1 decides: it closes now, or once the run in progress ends, and hides the window.
+      Dispatch([this] { form_.Close(); });
+      return 0;
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_SETCURSOR:
+      if (form_.Cursor() == TCursor::kHourGlass) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_LISTBOX) {
+        item->itemHeight = static_cast<UINT>(scale_(12));
+        return TRUE;
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_LISTBOX && list_) {
+        try {
+          list_->Draw(*item);
+        } catch (...) {
+          // A line that cannot be drawn stays blank.
+        }
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace qm::win32

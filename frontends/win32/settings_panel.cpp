@@ -1,0 +1,203 @@
+// The settings panel; places and texts follow the window design.
+#include "frontends/win32/settings_panel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "frontends/win32/wide.h"
+
+namespace qm::win32 {
+namespace {
+
+constexpr const wchar_t* kPanelClass = L"TPanel";
+constexpr int kBevel1Height = 64;
+constexpr int kSplitterHeight = 5;
+// Neither frame can be dragged below this.
+constexpr int kMinFrameHeight = 30;
+constexpr COLORREF kMaroon = RGB(128, 0, 0);
+
+}  // namespace
+
+bool SettingsPanel::Register() {
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kPanelClass;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+SettingsPanel::SettingsPanel(const TForm1& form, HWND parent, int id, Scale scale)
+    : scale_(scale), bevel1Height_(kBevel1Height) {
+  hwnd_ = CreateWindowExW(0, kPanelClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0,
+                          0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          GetModuleHandleW(nullptr), this);
+  if (hwnd_ == nullptr) return;
+  font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
+  bold_ = MakeFont(WindowFace(), scale(kFontPixels), true);
+  modeFont_ = MakeFont(WindowFace(), scale(15), true);
+
+  AddLabel(21, 18, L"ディレクトリ", font_);
+  modelLabels_.emplace_back(&form.DirectoryLbl, AddLabel(83, 18, L"", font_));
+  AddLabel(22, 33, L"指定日数", font_);
+  modelLabels_.emplace_back(&form.DaysLbl, AddLabel(90, 33, L"", font_));
+  AddLabel(23, 47, L"計算後日付", font_);
+  modelLabels_.emplace_back(&form.DateLbl, AddLabel(91, 48, L"", font_));
+  AddLabel(5, 5, L"基本動作", bold_);
+  AddLabel(6, 75, L"処理概要", bold_);
+  mode_ = AddLabel(22, 89, L"", modeFont_);
+  modelLabels_.emplace_back(&form.DebugMode, mode_);
+  AddLabel(15, 109, L"フォルダ", font_);
+  modelLabels_.emplace_back(&form.DirDelLbl, AddLabel(61, 110, L"", font_));
+  AddLabel(186, 108, L"ログレベル", font_);
+  modelLabels_.emplace_back(&form.LogLbl, AddLabel(250, 107, L"", font_));
+  AddLabel(186, 122, L"ログファイル", font_);
+  modelLabels_.emplace_back(&form.LogFileLbl, AddLabel(250, 121, L"", font_));
+  LabelsChanged();
+}
+
+SettingsPanel::~SettingsPanel() {
+  if (hwnd_ != nullptr) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+  for (HFONT f : {font_, bold_, modeFont_}) {
+    if (f != nullptr) DeleteObject(f);
+  }
+}
+
+HWND SettingsPanel::AddLabel(int left, int top, const wchar_t* text, HFONT font) {
+  HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                               scale_(left), scale_(top), 0, 0, hwnd_, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  FitLabel(label);
+  return label;
+}
+
+void SettingsPanel::FitLabel(HWND label) {
+  const int length = GetWindowTextLengthW(label);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(label, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+  TEXTMETRICW tm = {};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, tm.tmHeight),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SettingsPanel::LabelsChanged() {
+  for (auto& [model, label] : modelLabels_) {
+    const std::wstring text = Wide(model->Caption());
+    const int length = GetWindowTextLengthW(label);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(label, shown.data(), length + 1);
+    shown.resize(static_cast<size_t>(length));
+    if (shown == text) continue;
+    SetWindowTextW(label, text.c_str());
+    FitLabel(label);
+  }
+}
+
+RECT SettingsPanel::SplitterRect() const {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int top = scale_(1 + bevel1Height_);
+  return RECT{scale_(1), top, client.right - scale_(1), top + scale_(kSplitterHeight)};
+}
+
+void SettingsPanel::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  DrawEdge(dc, &client, BDR_RAISEDINNER, BF_RECT);  // the panel's raised one-pixel border
+  const RECT split = SplitterRect();
+  RECT bevel1 = {split.left, scale_(1), split.right, split.top};
+  RECT bevel2 = {split.left, split.bottom, split.right, client.bottom - scale_(1)};
+  DrawEdge(dc, &bevel1, BDR_SUNKENOUTER, BF_RECT);
+  DrawEdge(dc, &bevel2, BDR_SUNKENOUTER, BF_RECT);
+  EndPaint(hwnd_, &ps);
+}
+
+LRESULT CALLBACK SettingsPanel::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* self =
+        static_cast<SettingsPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+  }
+  auto* self = reinterpret_cast<SettingsPanel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT SettingsPanel::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SIZE:
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      break;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(
+          dc, reinterpret_cast<HWND>(lParam) == mode_ ? kMaroon : GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR: {
+      // The window's hourglass first (the parent answers), then the splitter's cursor.
+      if (DefWindowProcW(hwnd_, msg, wParam, lParam) != 0) return TRUE;
+      POINT p;
+      GetCursorPos(&p);
+      ScreenToClient(hwnd_, &p);
+      const RECT split = SplitterRect();
+      if (LOWORD(lParam) == HTCLIENT && PtInRect(&split, p)) {
+        SetCursor(LoadCursorW(nullptr, IDC_SIZENS));
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_LBUTTONDOWN: {
+      const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      const RECT split = SplitterRect();
+      if (PtInRect(&split, p)) {
+        dragging_ = true;
+        dragOffset_ = p.y - split.top;
+        SetCapture(hwnd_);
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (dragging_) {
+        RECT client;
+        GetClientRect(hwnd_, &client);
+        const int designTotal = MulDiv(client.bottom, 96, scale_.Dpi()) - 2 - kSplitterHeight;
+        const int top = static_cast<short>(HIWORD(lParam)) - dragOffset_;
+        const int wanted = MulDiv(top, 96, scale_.Dpi()) - 1;
+        bevel1Height_ = std::clamp(wanted, kMinFrameHeight,
+                                   std::max(kMinFrameHeight, designTotal - kMinFrameHeight));
+        InvalidateRect(hwnd_, nullptr, TRUE);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+      if (dragging_) {
+        dragging_ = false;
+        if (msg == WM_LBUTTONUP) ReleaseCapture();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+}  // namespace qm::win32

@@ -1,0 +1,49 @@
+// Panel1 on screen: the settings display with its labels at their design places, the two lowered
+// bevels and the splitter between them (dragging it moves the border; the labels stay).
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+#include <vector>
+
+#include "frontends/win32/fonts.h"
+#include "platform/forms.h"
+#include "ui/form1.h"
+
+namespace qm::win32 {
+
+class SettingsPanel {
+ public:
+  static bool Register();
+
+  SettingsPanel(const TForm1& form, HWND parent, int id, Scale scale);
+  ~SettingsPanel();
+  SettingsPanel(const SettingsPanel&) = delete;
+  SettingsPanel& operator=(const SettingsPanel&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  // Takes the models' label texts, each label sized to its text.
+  void LabelsChanged();
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND AddLabel(int left, int top, const wchar_t* text, HFONT font);
+  void FitLabel(HWND label);
+  void Paint();
+  RECT SplitterRect() const;
+
+  HWND hwnd_ = nullptr;
+  Scale scale_;
+  HFONT font_ = nullptr;
+  HFONT bold_ = nullptr;
+  HFONT modeFont_ = nullptr;
+  HWND mode_ = nullptr;
+  std::vector<std::pair<const TLabel*, HWND>> modelLabels_;
+  int bevel1Height_;  // design pixels; the splitter lies just below
+  bool dragging_ = false;
+  int dragOffset_ = 0;
+};
+
+}  // namespace qm::win32
