@@ -184,7 +184,7 @@ TEST(FilePass, ListRefilledDuringEventsEndsThePass) {
 // handled: no further entry, no result listing, no end report, and no error line either.
 TEST(FilePass, StopRequestEndsTheWalkQuietly) {
   test::FakeFileSystem fs("T");
-  for (int i = 0; i < 4; ++i) fs.AddFile(0, "f" + std::to_string(i), PackDos(kOld));
+  for (int i = 0; i < 4; ++i) fs.AddFile(0, Numbered("f", i), PackDos(kOld));
   PassHarness h(fs, 1);
   h.Scan("T");
   h.onEvent = [&h] { h.stop = true; };

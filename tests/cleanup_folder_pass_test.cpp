@@ -31,6 +31,7 @@ TEST(FolderPass, ModesOnRealTree) {
     t.Folder("empty");
     t.Folder("A/B/C");
     t.Folder("outer/.hidden");  // Kind FALSE: stays, and keeps outer
+    t.MarkHidden("outer/.hidden");
     t.File("outer/old", kOld);
     t.File("top-old", kOld);
     PassHarness h(SystemFileSystem(), mode);
@@ -84,7 +85,8 @@ TEST(FolderPass, ChainRemovedInnermostFirst) {
   PassHarness h(fs, 0);
   h.Scan("T");
   EXPECT_TRUE(h.RemoveFolders(0));
-  EXPECT_EQ(fs.Removed(), (std::vector<std::string>{"T/A/B/C", "T/A/B", "T/A"}));
+  EXPECT_EQ(fs.Removed(), (std::vector<std::string>{test::Native("T/A/B/C"), test::Native("T/A/B"),
+                                                    test::Native("T/A")}));
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(h.entries[i].Done, 1);
   EXPECT_EQ(fs.OpenHandles(), 0u);
 }

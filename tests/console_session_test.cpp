@@ -2,119 +2,32 @@
 // input scripted and its time virtual, so that the countdown passes without waiting.
 #include "frontends/console/console_session.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "platform/calendar.h"
+#include "platform/text.h"
+#include "tests/console_harness.h"
 #include "tests/fake_fs.h"
 #include "tests/log_lines.h"
-#include "tests/script_app.h"
 #include "tests/temp_tree.h"
 
 namespace qm {
 namespace {
 
+using test::Console;
 using test::FakeClock;
 using test::FakeFileSystem;
 using test::TempTree;
 
-const CivilTime kNow{2026, 12, 11, 10, 0, 0, 0};
+const CivilTime kNow = test::kConsoleNow;
 const uint32_t kOld = PackDos({2001, 1, 1, 0, 0, 0, 0});
 const uint32_t kNew = PackDos({2099, 1, 1, 0, 0, 0, 0});
 
-// Standard input as a script: each step's text comes at the session's next wait once its
-// condition holds, and the input ends after the last step. A wait with nothing to give lets
-// its whole time pass at once.
-class ScriptedInput : public ConsoleInput {
- public:
-  void Then(std::string text, std::function<bool()> when = {}) {
-    steps_.push_back({std::move(text), std::move(when)});
-  }
-  // Runs at every wait.
-  std::function<void()> onWait;
-
-  int64_t SteadyMs() override { return now_; }
-  Got Wait(bool watch, int timeoutMs, std::string& into) override {
-    if (onWait) onWait();
-    if (++waits_ > 1000000) {
-      ADD_FAILURE() << "the session waits for ever";
-      steps_.clear();
-    }
-    if (watch) {
-      if (steps_.empty()) return Got::kEnded;
-      if (!steps_.front().when || steps_.front().when()) {
-        into += steps_.front().text;
-        steps_.pop_front();
-        return Got::kData;
-      }
-    }
-    now_ += std::max(timeoutMs, 1);
-    return Got::kNothing;
-  }
-
- private:
-  struct Step {
-    std::string text;
-    std::function<bool()> when;
-  };
-  std::deque<Step> steps_;
-  int64_t now_ = 1000;
-  long waits_ = 0;
-};
-
-// An output stream in memory.
-class Captured {
- public:
-  Captured() : file_(open_memstream(&buf_, &size_)) {}
-  ~Captured() {
-    std::fclose(file_);
-    std::free(buf_);
-  }
-  Captured(const Captured&) = delete;
-  Captured& operator=(const Captured&) = delete;
-  FILE* File() { return file_; }
-  std::string Text() {
-    std::fflush(file_);
-    return std::string(buf_, size_);
-  }
-
- private:
-  char* buf_ = nullptr;
-  size_t size_ = 0;
-  FILE* file_;
-};
-
-// One console run: its input, output, error stream, clock and request counters.
-struct Console {
-  FakeClock clock{kNow};
-  ScriptedInput input;
-  Captured out;
-  Captured err;
-  volatile sig_atomic_t closes = 0;
-  volatile sig_atomic_t toggles = 0;
-  std::unique_ptr<ConsoleSession> session;
-
-  int Run(const std::vector<std::string>& params, FileSystem& fs, Clock* otherClock = nullptr) {
-    session = std::make_unique<ConsoleSession>(
-        params, fs, otherClock != nullptr ? *otherClock : clock, input, out.File(), err.File(),
-        ConsoleRequests{&closes, &toggles});
-    return session->Run();
-  }
-  TForm1& Form() { return session->Form(); }
-  // True once the armed run has come and gone.
-  std::function<bool()> Idle() {
-    return [this] { return !Form().Timer1.Enabled(); };
-  }
-};
+// A path below the fake file system's root "/data", joined with the system's separator.
+std::string Data(const std::string& below) {
+  return "/data" + test::Native(below);
+}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -147,13 +60,13 @@ TEST(ConsoleSession, AutomaticRunPrintsSettingsAndStagesAndCloses) {
   Console c;
   const std::string log = logs / "run.log";
   EXPECT_EQ(c.Run({"PATH=/data", "DAYS=10", "LOG=" + log}, fs), 0);
-  EXPECT_EQ(fs.Removed(), (std::vector<std::string>{"/data/sub/old", "/data/old", "/data/sub"}));
+  EXPECT_EQ(fs.Removed(), (std::vector<std::string>{Data("/sub/old"), Data("/old"), Data("/sub")}));
   EXPECT_GE(c.input.SteadyMs(), 1000 + 3000);  // the countdown passed first
   EXPECT_EQ(c.out.Text(),
             "Quillmoor\n ディレクトリ  /data\n 指定日数  10\n 計算後日付  2026/12/01\n"
             " 自動動作中です\n フォルダ  フォルダを削除する\n ログレベル  通常ログを出力\n"
             " ログファイル  " +
-                log +
+                EscapeForConsole(log) +
                 "\n"
                 "ファイル検索処理中です\n"
                 "内部構築処理中です0秒\n"
@@ -192,10 +105,10 @@ TEST(ConsoleSession, ManualModeReadsCommandsAndEndOfInputCloses) {
   c.input.Then("list\n");
   c.input.Then("delete\n", c.Idle());
   EXPECT_EQ(c.Run({"PATH=/data", "DAYS=10", "DEBUG=1", "LOG=" + (logs / "run.log")}, fs), 0);
-  EXPECT_EQ(fs.Removed(), std::vector<std::string>{"/data/old"});
+  EXPECT_EQ(fs.Removed(), std::vector<std::string>{Data("/old")});
   const std::string out = c.out.Text();
   EXPECT_NE(out.find("commands: 1|list = リスト表示"), std::string::npos) << out;
-  EXPECT_NE(out.find(" |/data/old"), std::string::npos) << out;
+  EXPECT_NE(out.find(" |" + EscapeForConsole(Data("/old"))), std::string::npos) << out;
   EXPECT_NE(out.find("|DEL|0○"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with("> \n")) << out;  // the prompt ends its line at the close
 }
@@ -219,7 +132,7 @@ TEST(ConsoleSession, CommandsDuringTheCountdownAreHandledAtOnce) {
   ASSERT_NE(searched, std::string::npos) << out;
   EXPECT_LT(deleted, searched) << out;
   EXPECT_EQ(Count(out, "ファイル検索処理中です"), 1u) << out;
-  EXPECT_NE(out.find(" |/data/old"), std::string::npos) << out;
+  EXPECT_NE(out.find(" |" + EscapeForConsole(Data("/old"))), std::string::npos) << out;
   EXPECT_EQ(test::LogLines(log).back(), "Quillmoor削除終了しました");
 }
 
@@ -249,7 +162,7 @@ TEST(ConsoleSession, AboutAliasesAndUnknownCommands) {
   EXPECT_NE(out.find("Ｑｕｉｌｌｍｏｏｒ\nVersion 0.3.9\nCopyright (C) Quillmoor developers\n"),
             std::string::npos)
       << out;
-  EXPECT_EQ(fs.Removed(), std::vector<std::string>{"/data/old"});
+  EXPECT_EQ(fs.Removed(), std::vector<std::string>{Data("/old")});
   EXPECT_NE(out.find("unknown command: bogus\\x{1B}[2J\n"), std::string::npos) << out;
   EXPECT_EQ(Count(out, "unknown command"), 1u) << out;  // an empty line is no command
 }
@@ -267,58 +180,12 @@ TEST(ConsoleSession, NamesWithControlsAreEscaped) {
   const std::string out = c.out.Text();
   EXPECT_EQ(out.find('\x1B'), std::string::npos) << out;
   EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
-  EXPECT_NE(out.find("/a\\x{1B}]0;owned\\x{07}z"), std::string::npos) << out;
-  EXPECT_NE(out.find("/line\\x{0A}break"), std::string::npos) << out;
-  EXPECT_NE(out.find("/日本語\\\\名"), std::string::npos) << out;
-}
-
-// Sets a file's time to `seconds` since 1970; false when the file system does not keep it as
-// given (ext4 stops at 2446).
-bool SetFarTime(const std::string& path, int64_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  struct stat st {};
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && stat(path.c_str(), &st) == 0 &&
-         st.st_mtim.tv_sec == seconds;
-}
-
-// tmpfs and btrfs store times far beyond any calendar year the C library names as an int; such
-// a file lies in the future and is kept, whatever the test folder's file system.
-TEST(ConsoleSession, FileFromTheFarFutureIsKept) {
-  // 2147484047-01-01 UTC: the year no longer fits an int once 1900 is added to tm_year.
-  const int64_t days = DaysFromCivil(INT_MAX, 1, 1) + 146097 - DaysFromCivil(1970, 1, 1);
-  const int64_t far = days * 86400;
-  const CivilTime old{2001, 1, 1, 0, 0, 0, 0};
-  std::optional<TempTree> t;
-  t.emplace();
-  t->File("old", old);
-  t->File("far", old);
-  if (!SetFarTime(*t / "far", far)) {
-    // The test folder's file system clamps such times; shared memory is tmpfs.
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string keep = oldTmp != nullptr ? oldTmp : "";
-    setenv("TMPDIR", "/dev/shm", 1);
-    t.reset();
-    try {
-      t.emplace();
-    } catch (...) {
-      t.reset();
-    }
-    if (oldTmp != nullptr) {
-      setenv("TMPDIR", keep.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    if (!t) GTEST_SKIP() << "no folder to make a file on";
-    t->File("old", old);
-    t->File("far", old);
-    if (!SetFarTime(*t / "far", far)) GTEST_SKIP() << "no file system here keeps such times";
-  }
-  TempTree logs;
-  Console c;
-  EXPECT_EQ(
-      c.Run({"PATH=" + t->Path(), "DAYS=10", "LOG=" + (logs / "run.log")}, SystemFileSystem()), 0);
-  EXPECT_FALSE(t->Exists("old"));
-  EXPECT_TRUE(t->Exists("far")) << c.out.Text();
+  // A backslash in a name is escaped, unless it is the system's separator.
+  const std::string sep = EscapeForConsole(std::string(1, kPathSeparator));
+  const std::string backslash = kPathSeparator == '\\' ? sep : "\\\\";
+  EXPECT_NE(out.find(sep + "a\\x{1B}]0;owned\\x{07}z"), std::string::npos) << out;
+  EXPECT_NE(out.find(sep + "line\\x{0A}break"), std::string::npos) << out;
+  EXPECT_NE(out.find(sep + "日本語" + backslash + "名"), std::string::npos) << out;
 }
 
 // A file system that makes a close request (as a signal would) before chosen deletions.

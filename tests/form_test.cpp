@@ -1,8 +1,6 @@
 // The whole program without a display: start-up, the timer-driven run, the menu commands, the
 // control message and shutdown, on real temporary trees with the whole log checked.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -15,6 +13,7 @@
 namespace qm {
 namespace {
 
+using test::AsLogged;
 using test::FakeClock;
 using test::LogLines;
 using test::ScriptApp;
@@ -22,17 +21,24 @@ using test::TempTree;
 
 const CivilTime kNow{2026, 12, 11, 10, 0, 0, 0};  // DAYS=30: cutoff 2026/11/11 00:00
 
+// Windows never deletes a read-only file; on POSIX only the folder's permissions count.
+#ifdef _WIN32
+constexpr bool kReadOnlyFilesGo = false;
+#else
+constexpr bool kReadOnlyFilesGo = true;
+#endif
+
 std::vector<std::string> Header(const std::string& dir, const std::string& dirDel,
                                 const std::string& logLbl, const std::string& logPath,
                                 const std::string& mode, const std::string& date = "2026/11/11",
                                 const std::string& days = "30") {
   return {"Quillmoor削除処理を開始しました 処理内容は以下の通りです----------------",
-          " ・対象フォルダ:" + dir,
+          " ・対象フォルダ:" + AsLogged(dir),
           " ・削除日数　  :" + days,
           " ・削除開始日　:" + date,
           " ・フォルダ処理:" + dirDel,
           " ・ログ出力　　:" + logLbl,
-          " ・ログファイル:" + logPath,
+          " ・ログファイル:" + AsLogged(logPath),
           " ・処理方法　　:" + mode};
 }
 
@@ -54,13 +60,14 @@ struct Fixture {
     t.File("new.txt", {2026, 12, 1, 0, 0, 0, 0});
     t.File(".hidden_old", {2020, 1, 1, 0, 0, 0, 0});
     t.File("ro_old.txt", {2020, 1, 1, 0, 0, 0, 0});
-    chmod((t / "ro_old.txt").c_str(), 0444);
+    t.MakeReadOnly("ro_old.txt");
     t.File("chain/a/b/old.log", {2020, 1, 1, 0, 0, 0, 0});
     t.Folder("emptybefore");
     t.File("keep/new.txt", {2026, 12, 10, 0, 0, 0, 0});
     t.File("keep/old.txt", {2019, 1, 1, 0, 0, 0, 0});
-    symlink(outside.Path().c_str(), (t / "link").c_str());
+    linked = t.LinkFolder("link", outside.Path());
   }
+  bool linked = false;
   std::string LogPath() const { return logDir / "run.log"; }
 };
 
@@ -79,12 +86,15 @@ TEST(Program, AutomaticRunDeletesOldFilesAndEmptiedFoldersAndCloses) {
   EXPECT_TRUE(form.Closed());
   EXPECT_TRUE(app.mainClosed);
 
-  for (const char* gone :
-       {"old.txt", ".hidden_old", "ro_old.txt", "chain", "emptybefore", "keep/old.txt"}) {
+  for (const char* gone : {"old.txt", ".hidden_old", "chain", "emptybefore", "keep/old.txt"}) {
     EXPECT_FALSE(f.t.Exists(gone)) << gone;
   }
-  for (const char* kept : {"edge.txt", "new.txt", "keep/new.txt", "link"}) {
+  EXPECT_EQ(f.t.Exists("ro_old.txt"), !kReadOnlyFilesGo);
+  for (const char* kept : {"edge.txt", "new.txt", "keep/new.txt"}) {
     EXPECT_TRUE(f.t.Exists(kept)) << kept;
+  }
+  if (f.linked) {
+    EXPECT_TRUE(f.t.Exists("link"));
   }
   EXPECT_TRUE(f.outside.Exists("precious.log"));
 
@@ -96,24 +106,25 @@ TEST(Program, AutomaticRunDeletesOldFilesAndEmptiedFoldersAndCloses) {
                         "ファイル削除処理が終了しました 0秒", "フォルダ削除処理中です0秒"}) {
     want.push_back(s);
   }
-  ASSERT_EQ(lines.size(), want.size() + 15 + 3);  // 15 entries, then three closing lines
+  // 15 entries (14 without the link), then three closing lines
+  ASSERT_EQ(lines.size(), want.size() + (f.linked ? 15 : 14) + 3);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << i;
   std::vector<std::string> listing(lines.begin() + static_cast<long>(want.size()), lines.end() - 3);
-  EXPECT_EQ(listing[0].rfind("R|" + f.t.Path() + "    |2026/12/11 10:00  |   |0|  |", 0), 0u)
+  EXPECT_EQ(listing[0].rfind("R|" + AsLogged(f.t.Path()) + "    |2026/12/11 10:00  |   |0|  |", 0),
+            0u)
       << listing[0];
   auto has = [&listing](const std::string& line) {
     return std::find(listing.begin(), listing.end(), line) != listing.end();
   };
-  const std::string p = f.t.Path();
-  EXPECT_TRUE(has(" |" + p + "/old.txt    |2026/11/10 23:59  |DEL|0|○|"));
-  EXPECT_TRUE(has(" |" + p + "/edge.txt    |2026/11/11 00:00  |   |0|  |"));
-  EXPECT_TRUE(has(" |" + p + "/chain/a/b/old.log    |2020/01/01 00:00  |DEL|3|○|"));
+  EXPECT_TRUE(has(" |" + AsLogged(f.t / "old.txt") + "    |2026/11/10 23:59  |DEL|0|○|"));
+  EXPECT_TRUE(has(" |" + AsLogged(f.t / "edge.txt") + "    |2026/11/11 00:00  |   |0|  |"));
+  EXPECT_TRUE(has(" |" + AsLogged(f.t / "chain/a/b/old.log") + "    |2020/01/01 00:00  |DEL|3|○|"));
   int removedFolders = 0;
   for (const std::string& l : listing) {
     if (l.rfind("D|", 0) == 0 && l.find("|DEL|") != std::string::npos && l.ends_with("|○|")) {
       ++removedFolders;
     }
-    if (l.find("/link    |") != std::string::npos) {
+    if (l.find(AsLogged(f.t / "link") + "    |") != std::string::npos) {
       EXPECT_NE(l.find("|   |1|  |"), std::string::npos) << l;
     }
   }
@@ -176,7 +187,7 @@ TEST(Program, MissingTargetFolderEndsAfterTwoLines) {
     EXPECT_FALSE(form.Visible());
     std::vector<std::string> want =
         Header(target, "フォルダを削除する", "通常ログを出力", log, "自動処理");
-    want.push_back("   対象フォルダが存在しません:" + target);
+    want.push_back("   対象フォルダが存在しません:" + AsLogged(target));
     want.push_back("   続行不能のため終了します");
     EXPECT_EQ(LogLines(log), want);
   }
@@ -262,7 +273,7 @@ TEST(Program, ManualModesListThenDelete) {
     const std::vector<std::string> lines = LogLines(f.LogPath());
     EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
     // The result listing holds the list box lines as they stood, marks included.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), form.ListBox1.Line(0)), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), AsLogged(form.ListBox1.Line(0))), lines.end());
   }
 }
 

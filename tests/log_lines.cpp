@@ -1,12 +1,33 @@
 // Log reading for tests.
 #include "tests/log_lines.h"
 
-#include <iconv.h>
+#ifdef _WIN32
+#include <windows.h>
 
+#include "platform/utf16.h"
+#else
+#include <iconv.h>
+#endif
+
+#include "platform/text.h"
 #include "tests/temp_tree.h"
 
 namespace qm::test {
 
+// Read back by the system's own converter, not the program's.
+#ifdef _WIN32
+std::string DecodeCp932(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return "UNDECODABLE";
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                      reinterpret_cast<wchar_t*>(wide.data()), n);
+  return Utf16ToUtf8(wide);
+}
+
+#else
 std::string DecodeCp932(const std::string& bytes) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
   std::string out(bytes.size() * 3 + 16, '\0');
@@ -20,6 +41,12 @@ std::string DecodeCp932(const std::string& bytes) {
     out.resize(out.size() - dstLeft);
   iconv_close(cd);
   return out;
+}
+
+#endif
+
+std::string AsLogged(const std::string& text) {
+  return DecodeCp932(EncodeCp932(text));
 }
 
 std::vector<std::string> LogLines(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "tests/native_path.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 
@@ -33,7 +34,7 @@ void PassHarness::RunBoth(TDateTime start) {
 }
 
 size_t PassHarness::Index(const std::string& rel) const {
-  const std::string want = rel.empty() ? targetDir : targetDir + "/" + rel;
+  const std::string want = rel.empty() ? targetDir : targetDir + kPathSeparator + Native(rel);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (PathOf(entries, i) == want) return i;
   }

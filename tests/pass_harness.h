@@ -32,7 +32,8 @@ struct PassHarness final : PassHost {
   bool RemoveFolders(TDateTime start = 0) { return qm::RemoveFolders(*this, Work(), start); }
   // Runs the file pass, then the folder pass, as the deletion command does.
   void RunBoth(TDateTime start = 0);
-  // The index of the entry with this path below the root ("" for the root); fails the test
+  // The index of the entry with this path below the root ("" for the root; "/" between names,
+  // as everywhere in the tests); fails the test
   // when there is none.
   size_t Index(const std::string& rel) const;
   EFRec& At(const std::string& rel) { return entries[Index(rel)]; }

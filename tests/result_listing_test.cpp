@@ -8,9 +8,11 @@
 #include <optional>
 
 #include "platform/dos_time_text.h"
+#include "platform/text.h"
 #include "tests/example_tree.h"
 #include "tests/script_app.h"
 #include "tests/temp_tree.h"
+#include "tree/entry_list.h"
 
 namespace qm {
 namespace {
@@ -132,11 +134,14 @@ TEST(ResultListing, NothingWithoutDetailedLogOrEntries) {
 TEST(ResultListing, WholeLogFiles) {
   const std::string header = kStamp + "\x8A\x4A\x8E\x6E PATH=D:/share/tmp\r\n" + kStamp + "\r\n";
   const std::string stage = "2009/03/14 08:05:12 \x8C\x9F\x8D\xF5\x8A\x4A\x8E\x6E\x30\x95\x62\r\n";
+  // The system's separator as the log writes it.
+  const std::string sep = EncodeCp932(std::string(1, kPathSeparator));
   const std::string results =
       "2009/03/14 08:05:13 R|D:/share/tmp    |2009/03/01 10:15  |   |0|  |\r\n"
-      "2009/03/14 08:05:13  |D:/share/tmp/old.log    |2008/12/24 18:30  |DEL|0" +
-      kDone + "\r\n" + "2009/03/14 08:05:13 D|D:/share/tmp/sub    |2009/02/02 11:11  |DEL|1" +
-      kDone + "\r\n";
+      "2009/03/14 08:05:13  |D:/share/tmp" +
+      sep + "old.log    |2008/12/24 18:30  |DEL|0" + kDone + "\r\n" +
+      "2009/03/14 08:05:13 D|D:/share/tmp" + sep + "sub    |2009/02/02 11:11  |DEL|1" + kDone +
+      "\r\n";
   const std::string closing = "2009/03/14 08:05:14 \x81\xA1\x8A\x4A\x8E\x6E\x81\xA1\r\n";
   struct Case {
     int32_t logLevel;

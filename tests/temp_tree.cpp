@@ -1,4 +1,4 @@
-// Temporary real-disk trees for tests.
+// Temporary real-disk trees for tests, on POSIX.
 #include "tests/temp_tree.h"
 
 #include <fcntl.h>
@@ -56,8 +56,25 @@ void TempTree::SetTime(const std::string& rel, const CivilTime& t) {
 }
 
 bool TempTree::Exists(const std::string& rel) const {
+  return PathExists(path_ + "/" + rel);
+}
+
+void TempTree::MarkHidden(const std::string&) {}
+
+void TempTree::MakeReadOnly(const std::string& rel) {
+  if (chmod((*this / rel).c_str(), 0444) != 0) throw std::runtime_error("chmod failed: " + rel);
+}
+
+bool TempTree::LinkFolder(const std::string& rel, const std::string& target) {
+  if (symlink(target.c_str(), (*this / rel).c_str()) != 0) {
+    throw std::runtime_error("symlink failed: " + rel);
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
   struct stat st {};
-  return lstat((path_ + "/" + rel).c_str(), &st) == 0;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 std::string ReadBytes(const std::string& path) {
