@@ -103,13 +103,7 @@ TEST(Race, ReplacedFolderIsLeftAlone) {
 
 TEST(Race, EntryChangedAfterScanSurvives) {
   enum Change { kNone, kRewritten, kReplacedByOldFile, kReplacedByEmptyFolder };
-  // The Win32 scan keeps no file ID for a file yet, so a file replaced by another old one is
-  // not told apart there; that case runs on POSIX only until it does.
-#ifdef _WIN32
-  const Change changes[] = {kNone, kRewritten, kReplacedByEmptyFolder};
-#else
   const Change changes[] = {kNone, kRewritten, kReplacedByOldFile, kReplacedByEmptyFolder};
-#endif
   for (Change change : changes) {
     SCOPED_TRACE(change);
     test::TempTree t;
