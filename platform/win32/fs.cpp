@@ -13,6 +13,8 @@
 
 #include "platform/clock.h"
 #include "platform/utf16.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/wide.h"
 
 namespace qm {
 namespace {
@@ -32,30 +34,6 @@ uint32_t DosDateOf(const FILETIME& utc) {
   }
   return PackDosClamped(ClampedCivil(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
                                      st.wMilliseconds));
-}
-
-// A path Windows takes at any length: absolute, with \\?\ (or \\?\UNC\) in front.
-std::wstring LongPath(const std::string& utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  std::wstring path(reinterpret_cast<const wchar_t*>(u.c_str()), u.size());
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
-  const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (need == 0) return path;
-  std::wstring full(need, L'\0');
-  const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
-  if (got == 0 || got >= need) return path;
-  full.resize(got);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.c_str()), u.size());
-}
-
-std::string Narrow(const wchar_t* wide) {
-  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide));
 }
 
 std::wstring Child(const std::wstring& folder, const std::string& name) {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/utf16.h"
+#include "platform/win32/long_path.h"
 
 namespace qm {
 
@@ -26,12 +26,10 @@ bool LogFile::IsOpen() const {
 }
 
 bool LogFile::Open(const std::string& path, bool renew) {
-  const std::u16string wide = Utf8ToUtf16(path);
   // OPEN_ALWAYS and emptying afterwards, not CREATE_ALWAYS: the share check comes first, so a
   // refused second writer leaves the file as it was.
-  const HANDLE h =
-      CreateFileW(reinterpret_cast<const wchar_t*>(wide.c_str()), GENERIC_WRITE, FILE_SHARE_READ,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(PathForOpen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool regular = GetFileType(h) == FILE_TYPE_DISK;
   if (renew && regular && !SetEndOfFile(h)) {

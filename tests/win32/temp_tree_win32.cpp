@@ -7,20 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/utf16.h"
+#include "platform/win32/wide.h"
 #include "tests/temp_tree.h"
 
 namespace qm::test {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string u = Utf8ToUtf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.c_str()), u.size());
-}
-
-std::string Narrow(const std::wstring& wide) {
-  return Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide.c_str()));
-}
 
 // An absolute path (drive letter first) in the form Windows takes at any length; any other
 // path as given.

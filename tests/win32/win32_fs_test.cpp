@@ -14,13 +14,13 @@
 #include "platform/log_file.h"
 #include "platform/text.h"
 #include "platform/utf16.h"
+#include "platform/win32/wide.h"
 
 namespace qm {
 namespace {
 
 std::wstring W(const std::string& s) {
-  const std::u16string u = Utf8ToUtf16(s);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.c_str()), u.size());
+  return Wide(s);
 }
 
 // A fresh folder under the temporary folder, removed with all it holds.
