@@ -72,7 +72,8 @@ void Grow(FakeFileSystem& fs) {
   fs.AddFile(fs.AddFolder(mid, "link", kNewDate, kAttrFolder | kAttrReparse), "through", kOldDate);
   fs.AddFile(fs.AddFolder(mid, "hidden", kNewDate, kAttrFolder | kAttrHidden), "old", kOldDate);
   fs.AddFile(mid, "read-only", kOldDate, kAttrReadOnly);
-  for (int i = 0; i < 40; ++i) fs.AddFile(fs.AddFolder(mid, Numbered("m", i), kNewDate), "old", kOldDate);
+  for (int i = 0; i < 40; ++i)
+    fs.AddFile(fs.AddFolder(mid, Numbered("m", i), kNewDate), "old", kOldDate);
 }
 
 // Everything the entry list says of each entry, a line each.
