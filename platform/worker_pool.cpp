@@ -27,9 +27,9 @@ unsigned SystemWorkerCount() {
   if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return 1;
 #endif
   // The work waits on the disk or the network more than it computes: twice the cores, at
-  // least 4, keeps several calls under way even on a small machine.
+  // least 8, keeps several calls under way even on a small machine.
   const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned n = cores * 2 < 4 ? 4 : cores * 2;
+  const unsigned n = cores * 2 < 8 ? 8 : cores * 2;
   return n > 16 ? 16 : n;
 }
 

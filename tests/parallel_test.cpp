@@ -14,7 +14,9 @@
 #include "tests/fake_fs.h"
 #include "tests/numbered.h"
 #include "tests/pass_harness.h"
+#ifndef _WIN32
 #include "tests/temp_tree.h"
+#endif
 #include "tree/entry_list.h"
 
 namespace qm {
@@ -206,6 +208,7 @@ TEST(Parallel, ManualModesStayEntryByEntry) {
   }
 }
 
+#ifndef _WIN32
 // On the real disk: the same tree, listing and entry list from one worker and from several,
 // and the same files and folders left by a cleanup on identical copies.
 TEST(Parallel, RealDiskGivesTheSameTreeAndLeavesTheSame) {
@@ -264,7 +267,7 @@ TEST(Parallel, WorkerCountFromTheEnvironment) {
   };
   unsetenv("QUILLMOOR_THREADS");
   const unsigned machine = SystemWorkerCount();
-  EXPECT_GE(machine, 4u);
+  EXPECT_GE(machine, 8u);
   for (const Case c : {Case{"1", 1}, Case{"3", 3}, Case{"1000", 64}, Case{"0", 0}, Case{"", 0},
                        Case{"two", 0}, Case{"2x", 0}, Case{"-1", 0}}) {
     SCOPED_TRACE(c.value);
@@ -283,6 +286,8 @@ TEST(Parallel, WorkerCountFromTheEnvironment) {
     unsetenv("QUILLMOOR_THREADS");
   }
 }
+
+#endif  // a POSIX disk and environment
 
 }  // namespace
 }  // namespace qm
