@@ -9,7 +9,8 @@
 //   and the best time of each contender is shown. --bytes: bytes in every file (default 0);
 //   --mix: 1, 4, 8 and 32 KiB in turn. --fuse: every copy is worked on through a bindfs
 //   pass-through mount under the work folder (apt packages bindfs, fuse), a stand-in for a
-//   network share; the mounts are always taken down again.
+//   network share; bindfs serves calls side by side, as a share's server does, and the mounts
+//   are always taken down again.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +90,8 @@ class Copy {
       return false;
     }
     if (!fuse_) return true;
-    mounted_ =
-        Run("mkdir -p " + Quoted(path_) + " && bindfs " + Quoted(backing_) + " " + Quoted(path_));
+    mounted_ = Run("mkdir -p " + Quoted(path_) + " && bindfs --multithreaded " + Quoted(backing_) +
+                   " " + Quoted(path_));
     return mounted_;
   }
   void Unmount() {

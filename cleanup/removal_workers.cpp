@@ -69,14 +69,29 @@ void RemovalWorkers::RunWave(const Item* first, size_t count) {
     if (!Try(cursor, *first) && cursor.ShortOfHandles()) short_[0].push_back(*first);
     count = 0;
   }
+  // Workers take runs of neighbours in one folder: a system locks a folder while it removes
+  // an entry from it, so workers spread over folders wait on each other least, and each
+  // cursor stays where it is. A run is cut short where it would leave workers idle.
+  std::vector<std::pair<size_t, size_t>> runs;
+  const size_t most = std::max<size_t>(1, count / pool_.Size());
+  for (size_t from = 0; from < count;) {
+    const int32_t parent = entries_[first[from].index].Parent;
+    size_t to = from + 1;
+    while (to < count && to - from < most && entries_[first[to].index].Parent == parent) ++to;
+    runs.emplace_back(from, to);
+    from = to;
+  }
   std::atomic<size_t> next{0};
-  if (count > 0)
+  if (!runs.empty()) {
     pool_.RunOnAll([&](unsigned w) {
       EntryCursor& cursor = *cursors_[w];
-      for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        if (!Try(cursor, first[k]) && cursor.ShortOfHandles()) short_[w].push_back(first[k]);
+      for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+        for (size_t k = runs[r].first; k < runs[r].second; ++k) {
+          if (!Try(cursor, first[k]) && cursor.ShortOfHandles()) short_[w].push_back(first[k]);
+        }
       }
     });
+  }
   // Removals left for want of handles, while the other workers held theirs: now with every
   // other handle closed, one at a time, as a single thread would have made them.
   std::vector<Item> again;
