@@ -91,6 +91,12 @@ std::vector<std::string> Dump(const TEntryList& list) {
   return lines;
 }
 
+// A path below the fake target "T", joined with the system's separator.
+std::string InT(std::string rel) {
+  std::replace(rel.begin(), rel.end(), '/', kPathSeparator);
+  return std::string("T") + kPathSeparator + rel;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
@@ -141,9 +147,9 @@ TEST(Parallel, WholeCleanupIsThatOfOneThread) {
   const Outcome one = Clean(1, nullptr);
   // The tree holds what the scan must not enter, and removals that must fail.
   ASSERT_GT(one.entries.size(), 1000u);
-  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), "T/mid/stuck"), 0);
-  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), "T/mid/stuck/goes"), 1);
-  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), "T/chain"), 1);
+  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), InT("mid/stuck")), 0);
+  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), InT("mid/stuck/goes")), 1);
+  EXPECT_EQ(std::count(one.removed.begin(), one.removed.end(), InT("chain")), 1);
   EXPECT_GT(one.events.size(), 4u);
   for (unsigned workers : {2u, 4u, 7u}) {
     SCOPED_TRACE(workers);
