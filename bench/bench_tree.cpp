@@ -39,6 +39,8 @@ size_t MakeTree(const std::string& root, const TreeShape& shape) {
   size_t made = 0;
   size_t folders = 0;
   char name[32];
+  static constexpr size_t kMix[] = {1024, 4096, 8192, 32768};
+  const std::string data(shape.fileBytes == kSizeMix ? 32768 : shape.fileBytes, 'q');
   while (!queue.empty() && made < shape.entries) {
     const Pending folder = queue.front();
     queue.pop_front();
@@ -49,6 +51,10 @@ size_t MakeTree(const std::string& root, const TreeShape& shape) {
       std::snprintf(name, sizeof name, "file%03zu.dat", f);
       const int fd = openat(dfd, name, O_CREAT | O_WRONLY | O_TRUNC, 0644);
       if (fd < 0) throw std::runtime_error("cannot create a file");
+      const size_t bytes = shape.fileBytes == kSizeMix ? kMix[made % 4] : shape.fileBytes;
+      if (bytes > 0 && write(fd, data.data(), bytes) != static_cast<ssize_t>(bytes)) {
+        throw std::runtime_error("cannot write a file");
+      }
       struct timespec times[2];
       times[0].tv_sec = times[1].tv_sec = (allOld || f % 2 == 0) ? oldTime : newTime;
       times[0].tv_nsec = times[1].tv_nsec = 0;

@@ -10,7 +10,11 @@ struct TreeShape {
   size_t entries = 1'000'000;  // files and folders together
   size_t filesPerFolder = 19;
   size_t foldersPerFolder = 4;
+  // Bytes in each file; kSizeMix: 1 KiB, 4 KiB, 8 KiB and 32 KiB in turn (11 KiB on average).
+  // Removing a file that holds blocks costs far more than removing an empty one.
+  size_t fileBytes = 0;
 };
+constexpr size_t kSizeMix = static_cast<size_t>(-1);
 
 // Creates the tree below `root` (which must exist); returns the number of entries made.
 // Files alternate between 2020-01-01 (old) and 2026-12-01 (new); every seventh folder holds

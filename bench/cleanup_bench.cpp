@@ -1,15 +1,26 @@
 // Times a whole cleanup (scan, entry list, file pass, folder pass) on a generated tree against
-// `find -delete` for the files and then for the empty folders, each on its own identical copy
-// of the tree (cp -a, untimed), and checks both left the same entries behind.
-// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS]  (default 1000000 entries in /tmp,
-// one round; with more rounds the order alternates and the best time of each is shown)
+// its peers, each on its own identical copy of the tree (cp -a, written out, untimed), in the
+// same process: `find -delete` for the old files and then for the empty folders, and
+// `systemd-tmpfiles --clean` with an age line (by modification time). Quillmoor runs with the
+// system's worker count and with one thread. Checks that Quillmoor and the find pair left the
+// same entries behind, and the same files as systemd-tmpfiles (which keeps emptied folders).
+// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix] [--fuse]
+//   ENTRIES 1000000, WORK FOLDER /tmp, ROUNDS 1 by default; with more rounds the order turns
+//   and the best time of each contender is shown. --bytes: bytes in every file (default 0);
+//   --mix: 1, 4, 8 and 32 KiB in turn. --fuse: every copy is worked on through a bindfs
+//   pass-through mount under the work folder (apt packages bindfs, fuse), a stand-in for a
+//   network share; bindfs serves calls side by side, as a share's server does, and the mounts
+//   are always taken down again.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/bench_tree.h"
 #include "cleanup/passes.h"
+#include "platform/worker_pool.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 
@@ -30,20 +41,20 @@ struct Times {
   double scan = 0;
   double files = 0;
   double folders = 0;
+  double Total() const { return scan + files + folders; }
 };
 
-bool RunCleanup(const std::string& target, uint32_t cutoff, Times& times) {
+bool RunCleanup(const std::string& target, uint32_t cutoff, unsigned workers, Times& times) {
   qm::SystemClock clock;
   QuietHost host;
   qm::TEntryList entries;
-  const qm::PassWork work{entries, qm::SystemFileSystem(), clock, cutoff, qm::PassMode::kAutomatic};
+  const qm::PassWork work{entries, qm::SystemFileSystem(),   clock,
+                          cutoff,  qm::PassMode::kAutomatic, workers};
   const double start = qm::bench::Seconds();
-  {
-    qm::TFileInfo root;
-    if (!root.BuildTree(target, cutoff, qm::SystemFileSystem(), clock) ||
-        !root.FillEntryList(entries)) {
-      return false;
-    }
+  qm::TFileInfo root;
+  if (!root.BuildTree(target, cutoff, qm::SystemFileSystem(), clock, workers) ||
+      !root.FillEntryList(entries)) {
+    return false;
   }
   const double scanned = qm::bench::Seconds();
   if (!qm::DeleteFiles(host, work, 0)) return false;
@@ -59,83 +70,178 @@ std::string Quoted(const std::string& s) {
   return "'" + s + "'";
 }
 
+bool Run(const std::string& command) {
+  return std::system(command.c_str()) == 0;
+}
+
+// One contender's copy of the tree: a folder, or with FUSE a backing folder mounted by bindfs.
+class Copy {
+ public:
+  Copy(const std::string& base, const std::string& name, bool fuse)
+      : backing_(base + "/" + name + (fuse ? "-backing" : "")),
+        path_(fuse ? base + "/" + name : backing_),
+        fuse_(fuse) {}
+  ~Copy() { Unmount(); }
+  const std::string& Path() const { return path_; }
+  bool Make(const std::string& master) {
+    Unmount();
+    if (!Run("rm -rf " + Quoted(backing_) + " && cp -a " + Quoted(master) + " " + Quoted(backing_) +
+             " && sync")) {
+      return false;
+    }
+    if (!fuse_) return true;
+    mounted_ = Run("mkdir -p " + Quoted(path_) + " && bindfs --multithreaded " + Quoted(backing_) +
+                   " " + Quoted(path_));
+    return mounted_;
+  }
+  void Unmount() {
+    if (mounted_ && !Run("fusermount -u " + Quoted(path_) + " || umount -l " + Quoted(path_))) {
+      std::fprintf(stderr, "could not unmount %s\n", path_.c_str());
+    }
+    mounted_ = false;
+  }
+  // What is left below the copy, one relative path a line, sorted; only files when asked.
+  std::string Left(const std::string& out, bool filesOnly) const {
+    Run("cd " + Quoted(backing_) + " && find . " + (filesOnly ? "-type f " : "") + "| sort > " +
+        Quoted(out));
+    return out;
+  }
+
+ private:
+  std::string backing_;
+  std::string path_;
+  bool fuse_;
+  bool mounted_ = false;
+};
+
+struct Best {
+  double total = 1e30;
+  std::string detail;
+  void Offer(double t, const std::string& d) {
+    if (t < total) {
+      total = t;
+      detail = d;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace qm;
   bench::TreeShape shape;
-  if (argc > 1) shape.entries = std::strtoull(argv[1], nullptr, 10);
-  std::string templ = std::string(argc > 2 ? argv[2] : "/tmp") + "/quillmoor-cleanup-XXXXXX";
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+  std::vector<std::string> positional;
+  bool fuse = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--bytes=", 0) == 0) {
+      shape.fileBytes = std::strtoull(arg.c_str() + 8, nullptr, 10);
+    } else if (arg == "--mix") {
+      shape.fileBytes = bench::kSizeMix;
+    } else if (arg == "--fuse") {
+      fuse = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() > 0) shape.entries = std::strtoull(positional[0].c_str(), nullptr, 10);
+  std::string templ =
+      (positional.size() > 1 ? positional[1] : std::string("/tmp")) + "/quillmoor-cleanup-XXXXXX";
+  const int rounds = positional.size() > 2 ? std::max(1, std::atoi(positional[2].c_str())) : 1;
   if (mkdtemp(templ.data()) == nullptr) return 1;
   const std::string base = templ;
-  const std::string master = base + "/master", ours = base + "/ours", theirs = base + "/find";
-  if (std::system(("mkdir " + Quoted(master)).c_str()) != 0) return 1;
+  const std::string master = base + "/master";
+  if (!Run("mkdir " + Quoted(master))) return 1;
 
   const double t0 = bench::Seconds();
   const size_t made = bench::MakeTree(master, shape);
-  std::printf("generated %zu entries in %.1f s\n", made, bench::Seconds() - t0);
+  const unsigned workers = WorkersFor(SystemFileSystem(), 0);
+  std::printf("generated %zu entries (%s) in %.1f s; %u workers%s\n", made,
+              shape.fileBytes == bench::kSizeMix ? "files of 1, 4, 8, 32 KiB"
+              : shape.fileBytes == 0             ? "empty files"
+                                     : (std::to_string(shape.fileBytes) + "-byte files").c_str(),
+              bench::Seconds() - t0, workers, fuse ? ", through bindfs" : "");
 
-  // Between the generator's old (2020-01-01) and new (2026-12-01) times, far from both.
+  // Between the generator's old (2020-01-01) and new (2026-12-01) times, far from both; the
+  // age line of systemd-tmpfiles falls between them as well.
   const uint32_t cutoff = PackDos({2023, 1, 1, 0, 0, 0, 0});
   const std::string cutoffText = "2023-01-01 00:00:00";
-  // Each copy is written out before its timed run, so that neither contender pays for the
-  // writeback of the copy made for it.
-  auto copy = [&master](const std::string& to) {
-    bench::TimeCommand("rm -rf " + Quoted(to) + " && cp -a " + Quoted(master) + " " + Quoted(to) +
-                       " && sync");
-  };
+  Copy ours(base, "ours", fuse), one(base, "one", fuse), find(base, "find", fuse),
+      tmpfiles(base, "tmpfiles", fuse);
+  const std::string tmpfilesConf = base + "/age.conf";
+  {
+    FILE* f = std::fopen(tmpfilesConf.c_str(), "w");
+    if (f == nullptr) return 1;
+    std::fprintf(f, "e %s - - - m:1000d\n", tmpfiles.Path().c_str());
+    std::fclose(f);
+  }
 
-  Times best;
-  double bestOurs = 1e30, bestFind = 1e30, bestFindFiles = 0, bestFindFolders = 0;
+  Best bestOurs, bestOne, bestFind, bestTmpfiles;
   bool same = true;
-  for (int round = 0; round < rounds; ++round) {
-    // The shared disk drifts; alternating who goes first keeps the drift from taking sides.
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((turn == 0) == (round % 2 == 0)) {
-        copy(ours);
+  bool failed = false;
+  enum { kOurs, kOne, kFind, kTmpfiles, kContenders };
+  for (int round = 0; round < rounds && !failed; ++round) {
+    // The shared disk drifts; turning the order each round keeps the drift from taking sides.
+    for (int turn = 0; turn < kContenders && !failed; ++turn) {
+      const int who = (turn + round) % kContenders;
+      Copy& copy = who == kOurs ? ours : who == kOne ? one : who == kFind ? find : tmpfiles;
+      if (!copy.Make(master)) {
+        std::fprintf(stderr, "could not make the copy %s\n", copy.Path().c_str());
+        failed = true;
+        break;
+      }
+      char detail[160];
+      if (who == kOurs || who == kOne) {
         Times times;
-        if (!RunCleanup(ours, cutoff, times)) {
+        if (!RunCleanup(copy.Path(), cutoff, who == kOurs ? 0 : 1, times)) {
           std::fprintf(stderr, "cleanup failed\n");
-          return 1;
+          failed = true;
+          break;
         }
-        const double total = times.scan + times.files + times.folders;
-        if (total < bestOurs) {
-          bestOurs = total;
-          best = times;
-        }
-      } else {
-        copy(theirs);
-        const double files = bench::TimeCommand("find " + Quoted(theirs) + " -type f ! -newermt " +
-                                                Quoted(cutoffText) + " -delete");
-        const double folders = bench::TimeCommand("find " + Quoted(theirs) +
+        std::snprintf(detail, sizeof detail,
+                      "scan and entry list %.2f s, files %.2f s, folders %.2f s", times.scan,
+                      times.files, times.folders);
+        (who == kOurs ? bestOurs : bestOne).Offer(times.Total(), detail);
+      } else if (who == kFind) {
+        const double files =
+            bench::TimeCommand("find " + Quoted(copy.Path()) + " -type f ! -newermt " +
+                               Quoted(cutoffText) + " -delete");
+        const double folders = bench::TimeCommand("find " + Quoted(copy.Path()) +
                                                   " -mindepth 1 -depth -type d -empty -delete");
-        if (files + folders < bestFind) {
-          bestFind = files + folders;
-          bestFindFiles = files;
-          bestFindFolders = folders;
-        }
+        std::snprintf(detail, sizeof detail, "files %.2f s, empty folders %.2f s", files, folders);
+        bestFind.Offer(files + folders, detail);
+      } else {
+        const double t = bench::TimeCommand("systemd-tmpfiles --clean " + Quoted(tmpfilesConf));
+        bestTmpfiles.Offer(t, "old files only; emptied folders stay");
       }
     }
-    auto listLeft = [&base](const std::string& tree, const std::string& out) {
-      bench::TimeCommand("cd " + Quoted(tree) + " && find . | sort > " + Quoted(base + "/" + out));
+    if (failed) break;
+    auto cmp = [](const std::string& a, const std::string& b) {
+      return Run("cmp -s " + Quoted(a) + " " + Quoted(b));
     };
-    listLeft(ours, "left-ours");
-    listLeft(theirs, "left-find");
-    same = same &&
-           std::system(("cmp -s " + Quoted(base + "/left-ours") + " " + Quoted(base + "/left-find"))
-                           .c_str()) == 0;
+    same =
+        same && cmp(ours.Left(base + "/left-ours", false), find.Left(base + "/left-find", false));
+    same = same && cmp(one.Left(base + "/left-one", false), base + "/left-find");
+    same = same && cmp(ours.Left(base + "/files-ours", true),
+                       tmpfiles.Left(base + "/files-tmpfiles", true));
   }
+  for (Copy* c : {&ours, &one, &find, &tmpfiles}) c->Unmount();
   const size_t peak = bench::PeakRss();
+  bench::TimeCommand("rm -rf " + Quoted(base));
+  if (failed) return 1;
 
   if (rounds > 1) std::printf("best of %d rounds:\n", rounds);
-  std::printf("quillmoor: %.2f s (scan and entry list %.2f s, files %.2f s, folders %.2f s)\n",
-              bestOurs, best.scan, best.files, best.folders);
-  std::printf("find:      %.2f s (files %.2f s, empty folders %.2f s)\n", bestFind, bestFindFiles,
-              bestFindFolders);
-  std::printf("ratio quillmoor/find: %.2f (target: at most 1.00)\n", bestOurs / bestFind);
+  std::printf("quillmoor, %2u workers: %7.2f s (%s)\n", workers, bestOurs.total,
+              bestOurs.detail.c_str());
+  std::printf("quillmoor, one thread: %7.2f s (%s)\n", bestOne.total, bestOne.detail.c_str());
+  std::printf("find -delete pair:     %7.2f s (%s)\n", bestFind.total, bestFind.detail.c_str());
+  std::printf("systemd-tmpfiles:      %7.2f s (%s)\n", bestTmpfiles.total,
+              bestTmpfiles.detail.c_str());
+  std::printf("ratio quillmoor/find:             %.2f (one thread %.2f)\n",
+              bestOurs.total / bestFind.total, bestOne.total / bestFind.total);
+  std::printf("ratio quillmoor/systemd-tmpfiles: %.2f (one thread %.2f)\n",
+              bestOurs.total / bestTmpfiles.total, bestOne.total / bestTmpfiles.total);
   std::printf("peak memory: %.1f MiB\n", peak / 1048576.0);
   std::printf("entries left behind identical: %s\n", same ? "yes" : "NO");
-  bench::TimeCommand("rm -rf " + Quoted(base));
   return same ? 0 : 1;
 }

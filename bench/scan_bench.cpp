@@ -1,5 +1,6 @@
 // Scan + flatten of a generated tree against `find T -newermt DATE -printf ''` on the same tree
-// in the same run; prints both times, the ratio, and the memory per entry.
+// in the same run, with the system's worker count and with one thread; prints the times, the
+// ratios, and the memory per entry (of the run with workers).
 // Usage: scan_bench [ENTRIES] [FOLDER]  (FOLDER: an existing tree to reuse; an empty one is
 // filled and kept; without it a temporary tree is made and removed)
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "bench/bench_tree.h"
 #include "platform/clock.h"
+#include "platform/worker_pool.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
 
   SystemClock clock;
   const uint32_t cutoff = PackDos({2025, 1, 1, 0, 0, 0, 0});
+  const unsigned workers = WorkersFor(SystemFileSystem(), 0);
   double best = 1e9;
+  double bestOne = 1e9;
   double bestFind = 1e9;
   size_t entries = 0;
   size_t nameBytes = 0;
@@ -63,11 +67,25 @@ int main(int argc, char** argv) {
     }
     const double f = bench::TimeCommand(findCmd);
     if (f < bestFind) bestFind = f;
+    const double oneStart = bench::Seconds();
+    {
+      TFileInfo root1;
+      TEntryList list;
+      if (!root1.BuildTree(root, cutoff, SystemFileSystem(), clock, 1) ||
+          !root1.FillEntryList(list)) {
+        std::fprintf(stderr, "scan failed\n");
+        return 1;
+      }
+      const double took = bench::Seconds() - oneStart;
+      if (took < bestOne) bestOne = took;
+    }
   }
   std::printf("entries                 %zu\n", entries);
-  std::printf("scan+flatten (best of 3) %.3f s\n", best);
-  std::printf("find -newermt (best of 3) %.3f s\n", bestFind);
-  std::printf("ratio scan/find          %.2f\n", best / bestFind);
+  std::printf("scan+flatten, %2u workers (best of 3) %.3f s\n", workers, best);
+  std::printf("scan+flatten, one thread (best of 3) %.3f s\n", bestOne);
+  std::printf("find -newermt            (best of 3) %.3f s\n", bestFind);
+  std::printf("ratio scan/find          %.2f (one thread %.2f)\n", best / bestFind,
+              bestOne / bestFind);
   std::printf("peak memory              %.1f MiB\n", peakDelta / 1048576.0);
   // Entries hold no paths, so only the names count as data.
   std::printf("bytes per entry                  %.1f\n", static_cast<double>(peakDelta) / entries);

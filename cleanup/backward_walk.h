@@ -32,12 +32,15 @@ struct WalkTexts {
 };
 
 // `visit(i)` handles entry i; in the manual modes it returns true when the entry is followed by
-// an event point (automatic mode follows the yield rule instead). The handlers run at an event
-// point must leave the entry list alone; should one have refilled it anyway, the walk ends
-// through the failure path rather than read entries that are no longer there.
-template <class Visit>
+// an event point (automatic mode follows the yield rule instead). `settle()` finishes the work
+// the visits handed to workers; it runs before every event point, before the walk's end and
+// before the failure path, so that each of them sees what one thread would have done by then.
+// The handlers run at an event point must leave the entry list alone; should one have refilled
+// it anyway, the walk ends through the failure path rather than read entries that are no longer
+// there.
+template <class Visit, class Settle>
 bool WalkBackwards(PassHost& host, const PassWork& work, TDateTime startTime, PassKind kind,
-                   const WalkTexts& texts, Visit&& visit) {
+                   const WalkTexts& texts, Visit&& visit, Settle&& settle) {
   try {
     const TDateTime start = startTime > 0 ? startTime : work.clock.Now();
     host.ReportStage(texts.start, start);
@@ -47,6 +50,7 @@ bool WalkBackwards(PassHost& host, const PassWork& work, TDateTime startTime, Pa
     for (size_t i = count; i-- > 1;) {
       const bool eventDue = visit(i);
       if (manual ? eventDue : yield.Visit()) {
+        settle();
         const bool goOn = host.EventPoint();
         if (work.entries.size() != count) {
           throw std::logic_error("entry list changed while a pass was walking it");
@@ -54,10 +58,15 @@ bool WalkBackwards(PassHost& host, const PassWork& work, TDateTime startTime, Pa
         if (!goOn) return false;
       }
     }
+    settle();
     host.WalkEnded(kind);
     host.ReportStage(texts.end, start);
     return true;
   } catch (...) {
+    try {
+      settle();
+    } catch (...) {
+    }
     host.Failed(texts.error);
     return false;
   }

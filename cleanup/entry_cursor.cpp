@@ -6,8 +6,14 @@
 
 namespace qm {
 
-EntryCursor::EntryCursor(FileSystem& fs, const TEntryList& entries)
-    : fs_(fs), entries_(entries), chain_(fs) {}
+EntryCursor::EntryCursor(FileSystem& fs, const TEntryList& entries, size_t maxOpen)
+    : fs_(fs), entries_(entries), chain_(fs, maxOpen) {}
+
+void EntryCursor::Release() {
+  for (int32_t level : levels_) state_[static_cast<size_t>(level)] = 0;
+  levels_.clear();
+  chain_.Clear();
+}
 
 FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
   if (state_.size() != entries_.size()) {
@@ -22,8 +28,13 @@ FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
   while (!(state_[static_cast<size_t>(x)] & (kOnChain | kUnreachable))) {
     if (x == 0) {
       const EFRec& root = entries_[0];
-      state_[0] = chain_.OpenRoot(root.Name(), root.Dev(), root.Ino()) ? kOnChain : kUnreachable;
-      if (state_[0] == kOnChain) levels_.assign(1, 0);
+      const bool opened = chain_.OpenRoot(root.Name(), root.Dev(), root.Ino());
+      if (!opened && chain_.ShortOfHandles()) {
+        short_ = true;
+        return FileSystem::kNoHandle;
+      }
+      state_[0] = opened ? kOnChain : kUnreachable;
+      if (opened) levels_.assign(1, 0);
       break;
     }
     pending_.push_back(x);
@@ -45,7 +56,11 @@ FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
     const int32_t next = pending_.back();
     const EFRec& e = entries_[static_cast<size_t>(next)];
     if (!chain_.Push(e.Name(), e.Dev(), e.Ino())) {
-      for (int32_t p : pending_) state_[static_cast<size_t>(p)] = kUnreachable;
+      if (chain_.ShortOfHandles()) {
+        short_ = true;
+      } else {
+        for (int32_t p : pending_) state_[static_cast<size_t>(p)] = kUnreachable;
+      }
       return FileSystem::kNoHandle;
     }
     pending_.pop_back();
@@ -54,7 +69,9 @@ FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
   }
 
   const FileSystem::Handle h = chain_.Top();
-  if (h == FileSystem::kNoHandle && levels_.size() > 1) {
+  if (h == FileSystem::kNoHandle && chain_.ShortOfHandles()) {
+    short_ = true;
+  } else if (h == FileSystem::kNoHandle && levels_.size() > 1) {
     // A folder on the way was replaced while its handle was closed: nothing below it is ours.
     state_[static_cast<size_t>(levels_.back())] = kUnreachable;
     levels_.pop_back();
@@ -64,6 +81,7 @@ FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
 }
 
 FileSystem::Handle EntryCursor::ParentOf(size_t i, std::string& name) {
+  short_ = false;
   const FileSystem::Handle h = FolderHandle(CheckedParent(entries_, i));
   if (h != FileSystem::kNoHandle) name = entries_[i].Name();
   return h;

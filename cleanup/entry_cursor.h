@@ -16,13 +16,19 @@ namespace qm {
 
 class EntryCursor {
  public:
-  EntryCursor(FileSystem& fs, const TEntryList& entries);
+  // `maxOpen`: the folder handles this cursor may keep open (its share when there are more).
+  EntryCursor(FileSystem& fs, const TEntryList& entries, size_t maxOpen = FolderHandleBudget());
 
   // Deletes file entry i when its name still holds the entry scanned (same device and inode)
   // and that entry is still older than `cutoff`. False when anything was left.
   bool RemoveFile(size_t i, uint32_t cutoff);
   // Removes folder entry i when its name still holds the folder scanned and it is empty.
   bool RemoveFolder(size_t i);
+  // True when the last RemoveFile or RemoveFolder left its entry only for want of handles,
+  // without taking any folder for unreachable: worth trying again once others hold fewer.
+  bool ShortOfHandles() const { return short_; }
+  // Closes every folder handle the cursor holds; the next call opens what it needs again.
+  void Release();
 
  private:
   enum : uint8_t { kOnChain = 1, kUnreachable = 2 };
@@ -39,6 +45,7 @@ class EntryCursor {
   std::vector<int32_t> levels_;   // entry index of each folder on the chain, root first
   std::vector<uint8_t> state_;    // per entry; sized on first use
   std::vector<int32_t> pending_;  // folders still to enter, innermost first
+  bool short_ = false;
 };
 
 }  // namespace qm

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cleanup/backward_walk.h"
-#include "cleanup/entry_cursor.h"
 #include "cleanup/passes.h"
+#include "cleanup/removal_workers.h"
 
 namespace qm {
 
@@ -17,22 +17,33 @@ bool RemoveFolders(PassHost& host, const PassWork& work, TDateTime startTime) {
   static constexpr WalkTexts kTexts{"フォルダ削除処理中です", "フォルダ削除処理が終了しました",
                                     "■フォルダ削除でエラーが発生しました■"};
   std::vector<uint8_t> staysBelow;
-  EntryCursor cursor(work.fs, work.entries);
-  return WalkBackwards(host, work, startTime, PassKind::kFolders, kTexts, [&](size_t i) {
-    if (staysBelow.empty()) staysBelow.assign(work.entries.size(), 0);
-    EFRec& e = work.entries[i];
-    if (e.Kind == EntryKind::kTrue && !staysBelow[i]) {
-      e.DelMark = 1;
-      if (work.mode == PassMode::kSimulation || cursor.RemoveFolder(i)) e.Done = 1;
-      if (work.mode != PassMode::kAutomatic) host.MarkLine(i);
-    }
-    if (e.DelMark == 0 || staysBelow[i]) {
-      staysBelow[static_cast<size_t>(CheckedParent(work.entries, i))] = 1;
-    }
-    if (work.mode == PassMode::kAutomatic) return false;
-    host.ScrollTo(i);
-    return true;
-  });
+  const bool automatic = work.mode == PassMode::kAutomatic;
+  RemovalWorkers removals(work.fs, work.entries, automatic ? WorkersFor(work.fs, work.workers) : 1,
+                          work.cutoffDate);
+  // The decisions rest on the marks alone, never on what a removal achieved, so they are all
+  // made here in walk order while the removals may still be under way.
+  return WalkBackwards(
+      host, work, startTime, PassKind::kFolders, kTexts,
+      [&](size_t i) {
+        if (staysBelow.empty()) staysBelow.assign(work.entries.size(), 0);
+        EFRec& e = work.entries[i];
+        if (e.Kind == EntryKind::kTrue && !staysBelow[i]) {
+          e.DelMark = 1;
+          if (work.mode == PassMode::kSimulation) {
+            e.Done = 1;
+          } else {
+            removals.QueueFolder(i);
+          }
+          if (!automatic) host.MarkLine(i);
+        }
+        if (e.DelMark == 0 || staysBelow[i]) {
+          staysBelow[static_cast<size_t>(CheckedParent(work.entries, i))] = 1;
+        }
+        if (automatic) return false;
+        host.ScrollTo(i);
+        return true;
+      },
+      [&] { removals.Settle(); });
 }
 
 }  // namespace qm

@@ -22,6 +22,7 @@ bool FolderChain::Start(const std::string& path, bool check, uint64_t dev, uint6
   Clear();
   ancestors_.clear();
   const FileSystem::Handle h = fs_.OpenFolder(path);
+  short_ = h == FileSystem::kOutOfHandles;
   if (h < 0) return false;
   Level level{path, {}, h};
   if (!fs_.Identify(h, level.id) || (check && (level.id.dev != dev || level.id.ino != ino))) {
@@ -66,7 +67,7 @@ bool FolderChain::Push(const std::string& name, uint64_t dev, uint64_t ino) {
 }
 
 bool FolderChain::Enter(const std::string& name, bool check, uint64_t dev, uint64_t ino) {
-  const FileSystem::Handle parent = Top();
+  const FileSystem::Handle parent = Top();  // clears short_
   if (parent < 0) return false;
   const FileSystem::Handle h = OpenBelow(parent, name);
   if (h < 0) return false;
@@ -100,6 +101,7 @@ FileSystem::Handle FolderChain::OpenBelow(FileSystem::Handle parent, const std::
   }
   maxOpen_ = held > 3 ? held - 1 : 2;
   h = fs_.OpenSubfolder(parent, name);
+  if (h == FileSystem::kOutOfHandles) short_ = true;
   return h < 0 ? FileSystem::kNoHandle : h;
 }
 
@@ -155,6 +157,7 @@ void FolderChain::Truncate(size_t size) {
 }
 
 FileSystem::Handle FolderChain::Top() {
+  short_ = false;
   if (levels_.empty()) return FileSystem::kNoHandle;
   if (levels_.back().handle != FileSystem::kNoHandle) return levels_.back().handle;
   size_t open = levels_.size() - 1;

@@ -45,6 +45,13 @@ class FolderChain {
   uint64_t TopIno() const { return levels_.back().id.ino; }
   // True when a folder with these ids is on the chain or above its root (a bind-mount loop).
   bool Contains(uint64_t dev, uint64_t ino) const;
+  // The folders above the root as NoteRootAncestors found them; another chain over the same
+  // root may take them over instead of walking up again.
+  const std::vector<FolderId>& RootAncestors() const { return ancestors_; }
+  void SetRootAncestors(const std::vector<FolderId>& ancestors) { ancestors_ = ancestors; }
+  // True when the last OpenRoot, Push or Top failed only for want of handles, even after the
+  // cached ones were given up: worth trying again once other chains hold fewer.
+  bool ShortOfHandles() const { return short_; }
 
  private:
   struct Level {
@@ -68,6 +75,7 @@ class FolderChain {
   size_t open_ = 0;
   std::vector<Level> levels_;
   std::vector<FolderId> ancestors_;  // of the root, when noted
+  bool short_ = false;
 };
 
 }  // namespace qm

@@ -33,6 +33,10 @@ struct FolderId {
   uint64_t mount = 0;  // 0 when the system can't tell; then only devices can be compared
 };
 
+// Several threads may call one FileSystem at once, each on handles it opened itself: a handle
+// is never used by two threads together, and opening or closing one handle must not disturb
+// another thread's. The scan and the automatic passes rely on it to keep several calls under
+// way; a file system that can't honour it says so by TakesConcurrentCalls.
 class FileSystem {
  public:
   using Handle = int;
@@ -42,6 +46,9 @@ class FileSystem {
   static constexpr Handle kOutOfHandles = -2;
 
   virtual ~FileSystem() = default;
+
+  // False when calls must come one at a time; the work then stays on one thread.
+  virtual bool TakesConcurrentCalls() const { return true; }
 
   // Opens the folder named by a full path (the target folder; links on the way are followed).
   // Either open gives kNoHandle or kOutOfHandles on failure.

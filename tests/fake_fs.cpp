@@ -70,6 +70,7 @@ FileSystem::Handle FakeFileSystem::NewHandle(int node) {
 }
 
 FileSystem::Handle FakeFileSystem::OpenFolder(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const Node& n = nodes_[i];
     if (n.folder && !n.gone && PathOf(static_cast<int>(i)) == path) {
@@ -80,6 +81,7 @@ FileSystem::Handle FakeFileSystem::OpenFolder(const std::string& path) {
 }
 
 FileSystem::Handle FakeFileSystem::OpenSubfolder(Handle parent, const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int p = NodeOf(parent);
   if (p < 0) return kNoHandle;
   if (name == "..") {  // the top folder is its own parent
@@ -92,10 +94,12 @@ FileSystem::Handle FakeFileSystem::OpenSubfolder(Handle parent, const std::strin
 }
 
 void FakeFileSystem::Close(Handle h) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   handles_.erase(h);
 }
 
 bool FakeFileSystem::Identify(Handle h, FolderId& id) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int n = NodeOf(h);
   if (n < 0) return false;
   id.dev = 1;
@@ -105,6 +109,7 @@ bool FakeFileSystem::Identify(Handle h, FolderId& id) {
 }
 
 bool FakeFileSystem::ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int n = NodeOf(h);
   if (n < 0 || nodes_[static_cast<size_t>(n)].unreadable) return false;
   const std::vector<int> children = nodes_[static_cast<size_t>(n)].children;
@@ -117,6 +122,7 @@ bool FakeFileSystem::ReadFolder(Handle h, const std::function<void(FoundEntry&&)
 }
 
 bool FakeFileSystem::StatEntry(Handle parent, const std::string& name, FoundEntry& out) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int p = NodeOf(parent);
   const int c = p < 0 ? -1 : Find(p, name);
   if (c < 0) return false;
@@ -126,6 +132,7 @@ bool FakeFileSystem::StatEntry(Handle parent, const std::string& name, FoundEntr
 }
 
 bool FakeFileSystem::Remove(Handle parent, const std::string& name, bool folder) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int p = NodeOf(parent);
   const int c = p < 0 ? -1 : Find(p, name);
   if (c < 0) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ class FakeFileSystem : public FileSystem {
   // Opens beyond this many handles held at once fail as out of handles (0: no limit).
   void LimitHandles(size_t limit) { handleLimit_ = limit; }
   size_t OutOfHandlesCount() const { return outOfHandles_; }
+  // Lets the scan and the passes call it from several threads (every call is serialised);
+  // otherwise they keep to one, as the tests written for one thread expect.
+  bool concurrent = false;
+  bool TakesConcurrentCalls() const override { return concurrent; }
 
   Handle OpenFolder(const std::string& path) override;
   Handle OpenSubfolder(Handle parent, const std::string& name) override;
@@ -66,6 +71,7 @@ class FakeFileSystem : public FileSystem {
   size_t handleLimit_ = 0;
   size_t outOfHandles_ = 0;
   std::vector<std::string> removed_;
+  mutable std::recursive_mutex mutex_;
 };
 
 }  // namespace qm::test

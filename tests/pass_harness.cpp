@@ -20,7 +20,7 @@ PassHarness::PassHarness(FileSystem& fileSystem, int32_t debugLevel)
 void PassHarness::Scan(const std::string& root) {
   targetDir = root;
   entries.clear();
-  ASSERT_TRUE(tree.BuildTree(root, kCutoff, fs, clock));
+  ASSERT_TRUE(tree.BuildTree(root, kCutoff, fs, clock, workers));
   ASSERT_TRUE(tree.FillEntryList(entries));
   listBox.Clear();
   if (mode != PassMode::kAutomatic) {

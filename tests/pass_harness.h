@@ -67,9 +67,11 @@ struct PassHarness final : PassHost {
   bool stop = false;
   // The host's work at a walk's end fails (as a result listing can).
   bool walkEndFails = false;
+  // Workers of the scan and of the automatic passes (0: as the system suggests).
+  unsigned workers = 0;
 
  private:
-  PassWork Work() { return PassWork{entries, fs, clock, kCutoff, mode}; }
+  PassWork Work() { return PassWork{entries, fs, clock, kCutoff, mode, workers}; }
 };
 
 }  // namespace qm::test

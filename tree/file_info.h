@@ -39,11 +39,14 @@ class TFileInfo {
   ~TFileInfo();
 
   // Replaces the tree below this (root) node by a scan of `path`; false when the scan failed
-  // (memory exhausted), with the nodes found so far left in place.
-  bool BuildTree(const std::string& path, uint32_t cutoff, FileSystem& fs, Clock& clock);
+  // (memory exhausted), with the nodes found so far left in place. `workers` search folders
+  // side by side (0: as many as the system suggests, see WorkersFor); the tree is the same
+  // for any number.
+  bool BuildTree(const std::string& path, uint32_t cutoff, FileSystem& fs, Clock& clock,
+                 unsigned workers = 0);
   // Searches the folder this node stands for and everything below it, depth first. Links,
   // mount points and folders already on the way down are listed but not searched.
-  void ScanFolder(const std::string& path, FileSystem& fs);
+  void ScanFolder(const std::string& path, FileSystem& fs, unsigned workers = 1);
   TFileInfo& AddChild(std::string name, uint32_t fileDate, int32_t attr);
   int32_t ChildCount() const { return Children ? static_cast<int32_t>(Children->size()) : 0; }
   // This node and every node below it, so that lists made from the tree grow once.

@@ -1,0 +1,109 @@
+// Removals on worker threads; see the header.
+#include "cleanup/removal_workers.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/handle_budget.h"
+
+namespace qm {
+
+RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers,
+                               uint32_t cutoff)
+    : entries_(entries), cutoff_(cutoff), pool_(workers), short_(pool_.Size()) {
+  // The handle bound holds for all cursors together.
+  const size_t share = std::max<size_t>(2, FolderHandleBudget() / pool_.Size());
+  for (unsigned w = 0; w < pool_.Size(); ++w) {
+    cursors_.push_back(std::make_unique<EntryCursor>(fs, entries, share));
+  }
+}
+
+bool RemovalWorkers::Try(EntryCursor& cursor, const Item& item) {
+  const bool done =
+      item.folder ? cursor.RemoveFolder(item.index) : cursor.RemoveFile(item.index, cutoff_);
+  if (done) entries_[item.index].Done = 1;
+  return done;
+}
+
+void RemovalWorkers::QueueFile(size_t i) {
+  const Item item{static_cast<uint32_t>(i), false};
+  if (pool_.Size() == 1) {
+    Try(*cursors_[0], item);
+  } else {
+    queue_.push_back(item);
+  }
+}
+
+void RemovalWorkers::QueueFolder(size_t i) {
+  const Item item{static_cast<uint32_t>(i), true};
+  if (pool_.Size() == 1) {
+    Try(*cursors_[0], item);
+  } else {
+    queue_.push_back(item);
+  }
+}
+
+void RemovalWorkers::Settle() {
+  if (queue_.empty()) return;
+  std::vector<Item> items;
+  items.swap(queue_);
+  // A folder's whole subtree lies deeper than the folder, so going deepest first, one depth at
+  // a time, tries everything inside a folder before the folder itself. Files have no order.
+  // Within a wave the items stay in walk order, so each cursor moves backwards as one would.
+  auto depth = [this](const Item& item) {
+    return item.folder ? entries_[item.index].Depth() : INT32_MAX;
+  };
+  std::stable_sort(items.begin(), items.end(),
+                   [&depth](const Item& a, const Item& b) { return depth(a) > depth(b); });
+  for (size_t from = 0; from < items.size();) {
+    size_t to = from + 1;
+    while (to < items.size() && depth(items[to]) == depth(items[from])) ++to;
+    RunWave(items.data() + from, to - from);
+    from = to;
+  }
+}
+
+void RemovalWorkers::RunWave(const Item* first, size_t count) {
+  if (count == 1) {  // a folder alone at its depth, as in a chain: not worth waking anyone
+    EntryCursor& cursor = *cursors_[0];
+    if (!Try(cursor, *first) && cursor.ShortOfHandles()) short_[0].push_back(*first);
+    count = 0;
+  }
+  // Workers take runs of neighbours in one folder: a system locks a folder while it removes
+  // an entry from it, so workers spread over folders wait on each other least, and each
+  // cursor stays where it is. A run is cut short where it would leave workers idle.
+  std::vector<std::pair<size_t, size_t>> runs;
+  const size_t most = std::max<size_t>(1, count / pool_.Size());
+  for (size_t from = 0; from < count;) {
+    const int32_t parent = entries_[first[from].index].Parent;
+    size_t to = from + 1;
+    while (to < count && to - from < most && entries_[first[to].index].Parent == parent) ++to;
+    runs.emplace_back(from, to);
+    from = to;
+  }
+  std::atomic<size_t> next{0};
+  if (!runs.empty()) {
+    pool_.RunOnAll([&](unsigned w) {
+      EntryCursor& cursor = *cursors_[w];
+      for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
+        for (size_t k = runs[r].first; k < runs[r].second; ++k) {
+          if (!Try(cursor, first[k]) && cursor.ShortOfHandles()) short_[w].push_back(first[k]);
+        }
+      }
+    });
+  }
+  // Removals left for want of handles, while the other workers held theirs: now with every
+  // other handle closed, one at a time, as a single thread would have made them.
+  std::vector<Item> again;
+  for (std::vector<Item>& left : short_) {
+    again.insert(again.end(), left.begin(), left.end());
+    left.clear();
+  }
+  if (again.empty()) return;
+  std::sort(again.begin(), again.end(),
+            [](const Item& a, const Item& b) { return a.index > b.index; });
+  for (auto& cursor : cursors_) cursor->Release();
+  for (const Item& item : again) Try(*cursors_[0], item);
+}
+
+}  // namespace qm

@@ -1,0 +1,48 @@
+// The system calls of an automatic pass handed to a few workers, so that their waits overlap.
+// The pass queues each removal at its entry and settles the queue before every event point and
+// before the walk ends: by then every removal queued so far has been tried, with the outcome one
+// thread would have had, so Done, the event points and whatever a stop request leaves are those
+// of a one-thread walk. Each worker has its own cursor, whose checks stay next to each call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cleanup/entry_cursor.h"
+#include "platform/worker_pool.h"
+#include "tree/entry_list.h"
+
+namespace qm {
+
+class RemovalWorkers {
+ public:
+  // With one worker every removal is made at once, on the caller's thread, when it is queued.
+  RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers, uint32_t cutoff);
+
+  // File entry i: deleted while it is still the one scanned and older than the cutoff.
+  void QueueFile(size_t i);
+  // Folder entry i: removed after everything queued below it has been tried.
+  void QueueFolder(size_t i);
+  // Tries every queued removal and sets Done on each that was carried out.
+  void Settle();
+
+ private:
+  struct Item {
+    uint32_t index;
+    bool folder;
+  };
+  bool Try(EntryCursor& cursor, const Item& item);
+  // One wave: items that may go in any order, tried by all workers.
+  void RunWave(const Item* first, size_t count);
+
+  TEntryList& entries_;
+  uint32_t cutoff_;
+  WorkerPool pool_;
+  std::vector<std::unique_ptr<EntryCursor>> cursors_;
+  std::vector<Item> queue_;
+  std::vector<std::vector<Item>> short_;  // per worker: left for want of handles
+};
+
+}  // namespace qm

@@ -1,0 +1,55 @@
+// A few worker threads for work that mostly waits on the system (folder reads, removals): the
+// caller hands one job to every worker at once and waits until all have finished it. Platform
+// neutral (std::thread), so every system's build gets the same workers.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/fs.h"
+
+namespace qm {
+
+// How many workers a scan or an automatic pass uses: QUILLMOOR_THREADS when it holds a whole
+// number from 1 up (1 keeps all work on one thread, for a share that takes one call at a time
+// best), otherwise a count from the machine's cores, or one in a process whose address space
+// is limited. Never more than 64.
+unsigned SystemWorkerCount();
+// The workers for one walk over `fs`: `requested` (0: SystemWorkerCount()), but one when the
+// file system takes one call at a time, and never so many that the folder handle budget would
+// leave a worker fewer than two handles.
+unsigned WorkersFor(const FileSystem& fs, unsigned requested);
+
+class WorkerPool {
+ public:
+  // `workers` counts the caller, which is worker 0; the others start on the first job.
+  explicit WorkerPool(unsigned workers);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  unsigned Size() const { return size_; }
+  // Runs job(w) on every worker w at once, the caller being worker 0, and returns when all have
+  // returned. A job that throws: the first exception is thrown here once all have ended.
+  void RunOnAll(const std::function<void(unsigned)>& job);
+
+ private:
+  void Serve(unsigned worker);
+
+  unsigned size_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable start_;
+  std::condition_variable done_;
+  const std::function<void(unsigned)>* job_ = nullptr;
+  unsigned long long round_ = 0;
+  unsigned running_ = 0;
+  bool quit_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace qm
