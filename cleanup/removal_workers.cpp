@@ -10,7 +10,11 @@ namespace qm {
 
 RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers,
                                uint32_t cutoff)
-    : entries_(entries), cutoff_(cutoff), pool_(workers), short_(pool_.Size()) {
+    : entries_(entries),
+      cutoff_(cutoff),
+      heldBlocksRemoval_(fs.HeldFolderBlocksRemoval()),
+      pool_(workers),
+      short_(pool_.Size()) {
   // The handle bound holds for all cursors together.
   const size_t share = std::max<size_t>(2, FolderHandleBudget() / pool_.Size());
   for (unsigned w = 0; w < pool_.Size(); ++w) {
@@ -58,6 +62,10 @@ void RemovalWorkers::Settle() {
   for (size_t from = 0; from < items.size();) {
     size_t to = from + 1;
     while (to < items.size() && depth(items[to]) == depth(items[from])) ++to;
+    // A cursor of the last wave may still hold a folder this wave removes.
+    if (heldBlocksRemoval_ && items[from].folder) {
+      for (auto& cursor : cursors_) cursor->Release();
+    }
     RunWave(items.data() + from, to - from);
     from = to;
   }

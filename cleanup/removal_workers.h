@@ -39,6 +39,7 @@ class RemovalWorkers {
 
   TEntryList& entries_;
   uint32_t cutoff_;
+  bool heldBlocksRemoval_;  // every cursor lets go of its folders before a wave of folders
   WorkerPool pool_;
   std::vector<std::unique_ptr<EntryCursor>> cursors_;
   std::vector<Item> queue_;

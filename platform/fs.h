@@ -49,6 +49,10 @@ class FileSystem {
 
   // False when calls must come one at a time; the work then stays on one thread.
   virtual bool TakesConcurrentCalls() const { return true; }
+  // True when a folder can't be removed while any handle holds it open (Windows, where a held
+  // folder is shared without delete access): whoever removes folders on several threads must
+  // have every other thread let go of its handles first.
+  virtual bool HeldFolderBlocksRemoval() const { return false; }
 
   // Opens the folder named by a full path (the target folder; links on the way are followed).
   // Either open gives kNoHandle or kOutOfHandles on failure.

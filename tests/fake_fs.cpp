@@ -138,6 +138,10 @@ bool FakeFileSystem::Remove(Handle parent, const std::string& name, bool folder)
   if (c < 0) return false;
   Node& node = nodes_[static_cast<size_t>(c)];
   if (node.undeletable || node.folder != folder) return false;
+  if (folder && heldBlocksRemoval &&
+      std::any_of(handles_.begin(), handles_.end(), [c](const auto& h) { return h.second == c; })) {
+    return false;
+  }
   if (folder && std::any_of(node.children.begin(), node.children.end(),
                             [this](int k) { return !nodes_[static_cast<size_t>(k)].gone; })) {
     return false;

@@ -45,6 +45,9 @@ class FakeFileSystem : public FileSystem {
   // otherwise they keep to one, as the tests written for one thread expect.
   bool concurrent = false;
   bool TakesConcurrentCalls() const override { return concurrent; }
+  // As on Windows: a folder any handle holds open can't be removed.
+  bool heldBlocksRemoval = false;
+  bool HeldFolderBlocksRemoval() const override { return heldBlocksRemoval; }
 
   Handle OpenFolder(const std::string& path) override;
   Handle OpenSubfolder(Handle parent, const std::string& name) override;

@@ -157,6 +157,18 @@ TEST(Parallel, WholeCleanupIsThatOfOneThread) {
   }
 }
 
+// Where a held folder can't be removed (Windows), a worker still holding a folder from the last
+// wave must not keep another from removing it.
+TEST(Parallel, FoldersHeldByOtherWorkersAreLetGoBeforeTheirRemoval) {
+  const auto heldBlocks = [](PassHarness&, FakeFileSystem& fs) { fs.heldBlocksRemoval = true; };
+  const Outcome one = Clean(1, heldBlocks);
+  EXPECT_EQ(one.removed, Clean(1, nullptr).removed);
+  for (unsigned workers : {2u, 4u, 7u}) {
+    SCOPED_TRACE(workers);
+    ExpectSame(one, Clean(workers, heldBlocks));
+  }
+}
+
 // A stop request at an event point: what was removed by then, and no more, in either case.
 TEST(Parallel, StopAtAnEventPointLeavesWhatOneThreadLeaves) {
   for (size_t stopAt : {1u, 3u, 6u}) {

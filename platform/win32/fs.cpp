@@ -77,6 +77,8 @@ bool IsDots(const wchar_t* name) {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // Folders are held without FILE_SHARE_DELETE, so that they can't be renamed or replaced.
+  bool HeldFolderBlocksRemoval() const override { return true; }
   Handle OpenFolder(const std::string& path) override {
     if (path.empty()) return kNoHandle;
     return Keep(LongPath(path), 0);
