@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "frontends/win32/wide.h"
+#include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
 #include "ui/ver_form.h"
 
@@ -20,14 +21,7 @@ constexpr RECT kButton = {107, 10, 107 + 99, 10 + 31};  // inside the panel
 }  // namespace
 
 bool AboutBox::Register() {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kVerFormClassW;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterFaceClass(Proc, kVerFormClassW);
 }
 
 AboutBox::AboutBox(HWND owner, Scale scale) : owner_(owner), scale_(scale) {

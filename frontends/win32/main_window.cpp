@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "frontends/win32/wide.h"
+#include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
 #include "ui/control_message.h"
 
@@ -17,15 +18,7 @@ constexpr UINT_PTR kTimer1 = 1;
 }  // namespace
 
 bool MainWindow::Register() {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kMainClassW;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterFaceClass(Proc, kMainClassW, LoadIconW(nullptr, IDI_APPLICATION));
 }
 
 MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::string&)> onFailure)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frontends/win32/wide.h"
+#include "frontends/win32/window_class.h"
 
 namespace qm::win32 {
 namespace {
@@ -19,14 +20,7 @@ constexpr COLORREF kMaroon = RGB(128, 0, 0);
 }  // namespace
 
 bool SettingsPanel::Register() {
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kPanelClass;
-  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterFaceClass(Proc, kPanelClass);
 }
 
 SettingsPanel::SettingsPanel(const TForm1& form, HWND parent, int id, Scale scale)
