@@ -11,7 +11,7 @@ namespace qm::qt {
 
 bool QtServices::CheckDisplay() {
   if (displayGone_) return true;
-  if (!DisplayLost()) return false;
+  if (!(displayProbe_ ? displayProbe_() : DisplayLost())) return false;
   displayGone_ = true;
   if (onDisplayLost_) onDisplayLost_();
   return true;
@@ -26,7 +26,10 @@ void QtServices::ProcessMessages() {
   sincePump_.start();
   ++pumpRounds_;
   if (window_ != nullptr) window_->FlushPending();
-  // Again just before Qt looks: the flush takes long enough for a break to come meanwhile.
+  // Painting and other posted work first, outside the round: inside it they would stretch the
+  // time between our last look at the display and Qt's own, which ends the process.
+  QCoreApplication::sendPostedEvents();
+  // Again just before Qt looks: the flush and the paint take long enough for a break to come.
   if (CheckDisplay()) return;
   QCoreApplication::processEvents();
 }

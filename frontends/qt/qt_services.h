@@ -26,6 +26,8 @@ class QtServices : public TApplication {
   void SetPumpInterval(int ms) { pumpIntervalMs_ = ms; }
   // Called once when the pump finds the display lost; from then on no event is handled.
   void SetDisplayLostHandler(std::function<void()> handler) { onDisplayLost_ = std::move(handler); }
+  // Replaces the look at the real display (tests lose a display that never breaks).
+  void SetDisplayProbe(std::function<bool()> probe) { displayProbe_ = std::move(probe); }
 
   void ProcessMessages() override;
   void Repaint() override;
@@ -53,6 +55,7 @@ class QtServices : public TApplication {
   bool windowClosed_ = false;
   bool displayGone_ = false;
   std::function<void()> onDisplayLost_;
+  std::function<bool()> displayProbe_;
 };
 
 }  // namespace qm::qt

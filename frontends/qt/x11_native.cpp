@@ -1,6 +1,8 @@
 // The X11 window class and connection state, through Qt's xcb connection.
 #include "frontends/qt/x11_native.h"
 
+#include <poll.h>
+
 #include <QGuiApplication>
 #include <string>
 
@@ -40,7 +42,13 @@ void SetX11WindowClass([[maybe_unused]] QWidget& window, [[maybe_unused]] const 
 bool X11ConnectionBroken() {
 #ifdef QUILLMOOR_QT_X11
   xcb_connection_t* c = Connection();
-  return c != nullptr && xcb_connection_has_error(c) != 0;
+  if (c == nullptr) return false;
+  if (xcb_connection_has_error(c) != 0) return true;
+  // xcb marks the connection broken only once its reader thread has read the end of the
+  // stream, which may not be scheduled for a while; the kernel knows of the hang-up at once.
+  // Until the break is marked Qt carries on, so finding it first keeps Qt from ending us.
+  pollfd socket = {xcb_get_file_descriptor(c), POLLRDHUP, 0};
+  return poll(&socket, 1, 0) > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 #else
   return false;
 #endif

@@ -11,7 +11,8 @@ namespace qm::qt {
 // mapped, so call it before then (from showEvent, say).
 void SetX11WindowClass(QWidget& window, const char* name);
 
-// True once the connection to the X server has broken (the server died or went away).
+// True once the connection to the X server has broken or the server has hung up (it died or
+// went away), possibly before xcb itself has noticed.
 bool X11ConnectionBroken();
 
 }  // namespace qm::qt

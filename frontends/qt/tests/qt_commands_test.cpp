@@ -220,6 +220,34 @@ class CommandsTest : public QObject {
     }
   }
 
+  // The pump finds the display gone in the middle of the file pass: it handles no event from
+  // then on, both passes go on to their end without the window, and the window closes.
+  void displayLostDuringAPassLetsTheRunFinish() {
+    constexpr int kFiles = 2000;
+    qm::test::TempTree tree;
+    qm::test::TempTree logs;
+    for (int i = 0; i < kFiles; ++i) tree.File("d/old" + std::to_string(i), LongAgo());
+    Session s({"PATH=" + tree.Path(), "DAYS=1", "LOG=" + (logs / "run.log")});
+    QtServices& services = s.qt->Services();
+    services.SetPumpInterval(0);
+    long roundsAtLoss = -1;
+    services.SetDisplayProbe([&] {
+      const bool inFilePass = s.Form().StatBar.Panel(0).starts_with("ファイル削除処理中です");
+      if (roundsAtLoss < 0 && inFilePass) roundsAtLoss = services.PumpRounds();
+      return roundsAtLoss >= 0;
+    });
+    QVERIFY(s.qt->Start());
+    QTRY_VERIFY(s.Form().Closed());
+    QVERIFY(services.DisplayGone());
+    QCOMPARE(services.PumpRounds(), roundsAtLoss);
+    QVERIFY(!tree.Exists("d"));
+    const std::string log = ReadLogUtf8(logs / "run.log");
+    const size_t end = log.find("フォルダ削除処理が終了しました");
+    QVERIFY(end != std::string::npos);
+    QVERIFY(log.find("ファイル削除処理が終了しました") < end);
+    QVERIFY(log.ends_with(std::string(kClosingLine) + "\r\n"));
+  }
+
   void closeDuringListingRunWaitsForItsEnd() {
     qm::test::TempTree tree;
     FillTree(tree);

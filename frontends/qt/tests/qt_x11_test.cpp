@@ -210,9 +210,19 @@ TEST(QtDisplayLoss, ServerDyingEndsTheRunWithTheClosingLine) {
     ASSERT_GE(text.size(), closing.size());
     EXPECT_EQ(text.substr(text.size() - closing.size()), closing);
     if (c.files > 1) {
-      // The pass went on to its end: every old file is gone.
-      EXPECT_NE(text.find(EncodeCp932("ファイル削除処理が終了しました")), std::string::npos);
-      EXPECT_FALSE(std::filesystem::exists(tree.Path() + "/d0/f0"));
+      // Nearly always the program finds the loss first and the pass goes on to its end. When
+      // the server dies while Qt itself handles events, Qt ends the process between two
+      // deletions: then nothing follows the pass's start but the closing line. (That the run
+      // goes on is held by the commands test, which loses a display on cue.)
+      if (text.find(EncodeCp932("ファイル削除処理が終了しました")) != std::string::npos) {
+        EXPECT_FALSE(std::filesystem::exists(tree.Path() + "/d0/f0"));
+      } else {
+        const size_t passStart = text.find(EncodeCp932(c.killAfter));
+        ASSERT_NE(passStart, std::string::npos);
+        const size_t closingLine = text.find("\r\n", passStart) + 2;
+        EXPECT_EQ(text.find("\r\n", closingLine), text.size() - 2)
+            << "only the closing line after the pass's start";
+      }
     }
   }
 }
