@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "platform/text.h"
 #include "tests/console_harness.h"
+#include "tests/fake_clock.h"
 #include "tests/fake_fs.h"
 #include "tests/log_lines.h"
 #include "tests/temp_tree.h"
@@ -16,7 +15,7 @@ namespace qm {
 namespace {
 
 using test::Console;
-using test::FakeClock;
+using test::FailingClock;
 using test::FakeFileSystem;
 using test::TempTree;
 
@@ -254,20 +253,6 @@ TEST(ConsoleSession, CloseRequestDuringTheCountdown) {
   EXPECT_EQ(c.out.Text().find("ファイル検索処理中です"), std::string::npos) << c.out.Text();
 }
 
-// A clock that fails once when armed, in the middle of whatever handler asks it.
-class FailingClock : public FakeClock {
- public:
-  FailingClock() : FakeClock(kNow) {}
-  bool armed = false;
-  TDateTime Now() override {
-    if (armed) {
-      armed = false;
-      throw std::runtime_error("clock failed");
-    }
-    return FakeClock::Now();
-  }
-};
-
 // A handler that throws midway ends the session with the log's closing line and status 0;
 // nothing escapes the loop.
 TEST(ConsoleSession, HandlerThatThrowsEndsTheSessionCleanly) {
@@ -282,7 +267,7 @@ TEST(ConsoleSession, HandlerThatThrowsEndsTheSessionCleanly) {
     FakeFileSystem fs("/data");
     fs.AddFile(fs.Root(), "old", kOld);
     TempTree logs;
-    FailingClock clock;
+    FailingClock clock(kNow);
     Console c;
     int waits = 0;
     c.input.onWait = [&] { clock.armed = clock.armed || ++waits == 1; };

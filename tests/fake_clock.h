@@ -1,7 +1,8 @@
-// A clock for tests: it stands still until the test moves it.
+// Clocks for tests: one stands still until the test moves it, one fails on cue.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "platform/calendar.h"
 #include "platform/clock.h"
@@ -16,6 +17,20 @@ class FakeClock : public Clock {
 
  private:
   TDateTime now_;
+};
+
+// A clock that fails once when armed, in the middle of whatever handler asks it.
+class FailingClock : public FakeClock {
+ public:
+  using FakeClock::FakeClock;
+  bool armed = false;
+  TDateTime Now() override {
+    if (armed) {
+      armed = false;
+      throw std::runtime_error("clock failed");
+    }
+    return FakeClock::Now();
+  }
 };
 
 }  // namespace qm::test

@@ -152,6 +152,11 @@ void TForm1::Close() {
   app_.MainWindowClosed();
 }
 
+void TForm1::CloseAfterFailure() {
+  busy_ = 0;
+  Close();
+}
+
 void TForm1::AfterActivity() {
   if (Busy() || closed_) return;
   if (closePending_) {

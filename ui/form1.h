@@ -46,6 +46,10 @@ class TForm1 : private PassHost {
   // request meanwhile also stops the work at its next event point (a pass before its next
   // entry, no pass after a search), so that the run reaches its last stage and the close soon.
   void Close();
+  // For a front end whose outermost handler call has returned with the form still busy: a
+  // handler threw out of the middle of a run or pass, and nothing can end that work any more.
+  // The window closes at once, with the log's closing line.
+  void CloseAfterFailure();
   bool Closed() const { return closed_; }
   // True once a second close request has asked the work in progress to stop.
   bool StopRequested() const { return stopRequested_; }

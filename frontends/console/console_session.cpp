@@ -42,9 +42,8 @@ int ConsoleSession::Run() {
   inputOpen_ = form_.Settings.DebugLevel > 0;
   while (!form_.Closed()) {
     if (form_.Busy()) {
-      // Out here no work runs: a handler that failed midway left it marked as running, and
-      // nothing could end it any more. The session shuts down with the log's closing line.
-      Guarded([&] { form_.FormClose(); });
+      // Out here no work runs: a handler that failed midway left it marked as running.
+      Guarded([&] { form_.CloseAfterFailure(); });
       break;
     }
     HandleSignals();

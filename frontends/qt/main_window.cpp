@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
-#include <exception>
 
 #include "frontends/qt/fonts.h"
 #include "ui/control_message.h"
@@ -14,7 +13,7 @@
 namespace qm::qt {
 
 MainWindow::MainWindow(TForm1& form, std::function<void(const std::string&)> onFailure)
-    : form_(form), onFailure_(std::move(onFailure)) {
+    : form_(form), calls_(form, std::move(onFailure)) {
   setObjectName("Form1");
   setWindowTitle(kMainCaption);
   setFont(WindowFont());
@@ -139,16 +138,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // TForm1 decides: it closes now, or once the run in progress ends, and hides the window.
   event->ignore();
   Dispatch([this] { form_.Close(); });
-}
-
-void MainWindow::Dispatch(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    onFailure_(e.what());
-  } catch (...) {
-    onFailure_("unknown failure");
-  }
 }
 
 }  // namespace qm::qt

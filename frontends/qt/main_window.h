@@ -13,6 +13,7 @@
 #include "frontends/qt/status_bar_view.h"
 #include "platform/forms.h"
 #include "ui/form1.h"
+#include "ui/handler_calls.h"
 
 namespace qm::qt {
 
@@ -44,11 +45,11 @@ class MainWindow : public QMainWindow, public ModelObserver {
   void ApplyHeight();
   void ApplyCursor();
   void TimerChanged();
-  // Runs a handler of TForm1, keeping any failure from escaping into the event loop.
-  void Dispatch(const std::function<void()>& handler);
+  // Runs a handler of TForm1 (see HandlerCalls).
+  void Dispatch(const std::function<void()>& handler) { calls_.Call(handler); }
 
   TForm1& form_;
-  std::function<void(const std::string&)> onFailure_;
+  HandlerCalls calls_;
   SettingsPanel* panel_ = nullptr;
   ListBoxView* list_ = nullptr;
   StatusBarView* status_ = nullptr;

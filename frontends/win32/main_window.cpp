@@ -3,8 +3,6 @@
 
 #include <commctrl.h>
 
-#include <exception>
-
 #include "frontends/win32/wide.h"
 #include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
@@ -22,7 +20,7 @@ bool MainWindow::Register() {
 }
 
 MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::string&)> onFailure)
-    : form_(form), scale_(scale), onFailure_(std::move(onFailure)) {
+    : form_(form), scale_(scale), calls_(form, std::move(onFailure)) {
   HMENU menu = BuildMenu();
   hwnd_ = CreateWindowExW(0, kMainClassW, kMainCaptionW, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                           scale(TForm1::kLeft), scale(TForm1::kTop), scale(TForm1::kWidth),
@@ -156,16 +154,6 @@ void MainWindow::TimerChanged() {
     timerActive_ = false;
   } else if (!timerActive_) {
     timerActive_ = SetTimer(hwnd_, kTimer1, form_.Timer1.Interval, nullptr) != 0;
-  }
-}
-
-void MainWindow::Dispatch(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    onFailure_(e.what());
-  } catch (...) {
-    onFailure_("unknown failure");
   }
 }
 

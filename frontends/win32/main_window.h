@@ -13,6 +13,7 @@
 #include "frontends/win32/settings_panel.h"
 #include "platform/forms.h"
 #include "ui/form1.h"
+#include "ui/handler_calls.h"
 
 namespace qm::win32 {
 
@@ -41,12 +42,12 @@ class MainWindow : public ModelObserver {
   void ApplyCursor();
   void StatusChanged(int part);
   void TimerChanged();
-  // Runs a handler of TForm1, keeping any failure from escaping into the message loop.
-  void Dispatch(const std::function<void()>& handler);
+  // Runs a handler of TForm1 (see HandlerCalls).
+  void Dispatch(const std::function<void()>& handler) { calls_.Call(handler); }
 
   TForm1& form_;
   Scale scale_;
-  std::function<void(const std::string&)> onFailure_;
+  HandlerCalls calls_;
   HWND hwnd_ = nullptr;
   HWND status_ = nullptr;
   HFONT font_ = nullptr;

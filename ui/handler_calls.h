@@ -1,0 +1,29 @@
+// How a window front end calls TForm1's handlers from its event loop: nothing a handler throws
+// escapes into the loop, and a run that a throw left marked busy ends the window rather than
+// making every later close wait for it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/form1.h"
+
+namespace qm {
+
+class HandlerCalls {
+ public:
+  // `onFailure` shows what a handler threw, where the window goes on after it.
+  HandlerCalls(TForm1& form, std::function<void(const std::string&)> onFailure)
+      : form_(form), onFailure_(std::move(onFailure)) {}
+
+  // Runs one handler. Calls nest (a run lets the window handle events); once the outermost
+  // returns, no work can be in progress, so a busy form means a handler threw out of its run.
+  void Call(const std::function<void()>& handler) noexcept;
+
+ private:
+  TForm1& form_;
+  std::function<void(const std::string&)> onFailure_;
+  int depth_ = 0;
+};
+
+}  // namespace qm
