@@ -47,7 +47,7 @@ TEST(HandlerCalls, ThrowOutOfARunClosesTheWindowWithTheClosingLine) {
     calls.Call([&] { manual ? form.N2Click() : form.Timer1Timer(); });
     EXPECT_TRUE(form.Closed());
     EXPECT_TRUE(app.mainClosed);
-    EXPECT_TRUE(shown.empty());  // nobody is left to read a box
+    EXPECT_TRUE(shown.empty());  // the window closes rather than show a box
     EXPECT_TRUE(fs.Removed().empty());
     EXPECT_EQ(LogLines(logs / "run.log").back(), kClosingLine);
   }
