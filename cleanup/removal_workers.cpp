@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 #include "platform/handle_budget.h"
 
@@ -22,6 +23,14 @@ RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned wor
   }
 }
 
+void RemovalWorkers::TryAlone(EntryCursor& cursor, const Item& item) {
+  // Nothing else holds a handle now: an entry left for want of one would leave the pass
+  // reading as done while it was not, so the pass fails instead.
+  if (!Try(cursor, item) && cursor.ShortOfHandles()) {
+    throw std::runtime_error("out of folder handles");
+  }
+}
+
 bool RemovalWorkers::Try(EntryCursor& cursor, const Item& item) {
   const bool done =
       item.folder ? cursor.RemoveFolder(item.index) : cursor.RemoveFile(item.index, cutoff_);
@@ -32,7 +41,7 @@ bool RemovalWorkers::Try(EntryCursor& cursor, const Item& item) {
 void RemovalWorkers::QueueFile(size_t i) {
   const Item item{static_cast<uint32_t>(i), false};
   if (pool_.Size() == 1) {
-    Try(*cursors_[0], item);
+    TryAlone(*cursors_[0], item);
   } else {
     queue_.push_back(item);
   }
@@ -41,7 +50,7 @@ void RemovalWorkers::QueueFile(size_t i) {
 void RemovalWorkers::QueueFolder(size_t i) {
   const Item item{static_cast<uint32_t>(i), true};
   if (pool_.Size() == 1) {
-    Try(*cursors_[0], item);
+    TryAlone(*cursors_[0], item);
   } else {
     queue_.push_back(item);
   }
@@ -111,7 +120,7 @@ void RemovalWorkers::RunWave(const Item* first, size_t count) {
   std::sort(again.begin(), again.end(),
             [](const Item& a, const Item& b) { return a.index > b.index; });
   for (auto& cursor : cursors_) cursor->Release();
-  for (const Item& item : again) Try(*cursors_[0], item);
+  for (const Item& item : again) TryAlone(*cursors_[0], item);
 }
 
 }  // namespace qm

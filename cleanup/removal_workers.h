@@ -34,6 +34,8 @@ class RemovalWorkers {
     bool folder;
   };
   bool Try(EntryCursor& cursor, const Item& item);
+  // Tries an item with no other cursor holding handles; throws when handles still run short.
+  void TryAlone(EntryCursor& cursor, const Item& item);
   // One wave: items that may go in any order, tried by all workers.
   void RunWave(const Item* first, size_t count);
 

@@ -36,15 +36,20 @@ bool FolderChain::Start(const std::string& path, bool check, uint64_t dev, uint6
 
 void FolderChain::NoteRootAncestors() {
   ancestors_.clear();
-  if (levels_.empty()) return;
+  if (levels_.empty() || Top() < 0) return;
   // Up by "..", two handles at a time, until a folder is its own parent (the top). The guard
   // only stops a file system whose ".." never ends.
   FileSystem::Handle at = levels_[0].handle;
+  bool atIsRoot = true;
   FolderId here = levels_[0].id;
   for (int guard = 0; guard < 4096; ++guard) {
-    const FileSystem::Handle up = fs_.OpenSubfolder(at, "..");
-    if (at != levels_[0].handle) fs_.Close(at);
-    at = levels_[0].handle;
+    FileSystem::Handle up = fs_.OpenSubfolder(at, "..");
+    if (up == FileSystem::kOutOfHandles && !atIsRoot && CloseRoot()) {
+      up = fs_.OpenSubfolder(at, "..");  // the root reopens by its path when next needed
+    }
+    if (!atIsRoot) fs_.Close(at);
+    atIsRoot = false;
+    at = FileSystem::kNoHandle;
     FolderId id;
     if (up < 0) return;
     if (!fs_.Identify(up, id) || (id.dev == here.dev && id.ino == here.ino)) {
@@ -55,7 +60,7 @@ void FolderChain::NoteRootAncestors() {
     here = id;
     at = up;
   }
-  if (at != levels_[0].handle) fs_.Close(at);
+  if (!atIsRoot) fs_.Close(at);
 }
 
 bool FolderChain::Push(const std::string& name) {
@@ -89,7 +94,8 @@ FileSystem::Handle FolderChain::OpenBelow(FileSystem::Handle parent, const std::
   FileSystem::Handle h = fs_.OpenSubfolder(parent, name);
   if (h != FileSystem::kOutOfHandles) return h;
   // The process holds fewer handles than the bound assumed (a low limit, or others in use):
-  // give up the cached ones, which can be reopened, and keep to fewer from now on.
+  // give up the cached ones, which can be reopened, and keep to fewer from now on. The root
+  // goes last, only when even that is not enough: it is reopened by its path and checked.
   const size_t held = open_;
   for (size_t i = 1; i < levels_.size(); ++i) {
     Level& level = levels_[i];
@@ -101,8 +107,32 @@ FileSystem::Handle FolderChain::OpenBelow(FileSystem::Handle parent, const std::
   }
   maxOpen_ = held > 3 ? held - 1 : 2;
   h = fs_.OpenSubfolder(parent, name);
+  if (h == FileSystem::kOutOfHandles && levels_[0].handle != parent && CloseRoot()) {
+    h = fs_.OpenSubfolder(parent, name);
+  }
   if (h == FileSystem::kOutOfHandles) short_ = true;
   return h < 0 ? FileSystem::kNoHandle : h;
+}
+
+bool FolderChain::CloseRoot() {
+  if (levels_.empty() || levels_[0].handle < 0) return false;
+  fs_.Close(levels_[0].handle);
+  levels_[0].handle = FileSystem::kNoHandle;
+  --open_;
+  return true;
+}
+
+bool FolderChain::ReopenRoot() {
+  Level& root = levels_[0];
+  const FileSystem::Handle h = fs_.OpenFolder(root.name);
+  if (h == FileSystem::kOutOfHandles) short_ = true;
+  if (!Is(h, root.id)) {
+    if (h >= 0) fs_.Close(h);
+    return false;
+  }
+  root.handle = h;
+  ++open_;
+  return true;
 }
 
 bool FolderChain::Is(FileSystem::Handle h, const FolderId& want) {
@@ -161,11 +191,15 @@ FileSystem::Handle FolderChain::Top() {
   if (levels_.empty()) return FileSystem::kNoHandle;
   if (levels_.back().handle != FileSystem::kNoHandle) return levels_.back().handle;
   size_t open = levels_.size() - 1;
-  while (levels_[open].handle == FileSystem::kNoHandle) --open;  // the root is always open
+  while (open > 0 && levels_[open].handle == FileSystem::kNoHandle) --open;
+  // The root is closed only when handles ran short: it is reopened by its path and checked.
+  if (open == 0 && levels_[0].handle == FileSystem::kNoHandle && !ReopenRoot()) {
+    return FileSystem::kNoHandle;
+  }
   for (size_t i = open + 1; i < levels_.size(); ++i) {
     const FileSystem::Handle h = OpenBelow(levels_[i - 1].handle, levels_[i].name);
     if (!Is(h, levels_[i].id)) {
-      fs_.Close(h);
+      if (h >= 0) fs_.Close(h);
       return FileSystem::kNoHandle;  // replaced while we were deeper: refuse to work there
     }
     levels_[i].handle = h;

@@ -64,6 +64,10 @@ class FolderChain {
   // Opens a sub-folder of `parent`; out of handles, closes every cached level but the root and
   // `parent` and tries once more. kNoHandle on any failure.
   FileSystem::Handle OpenBelow(FileSystem::Handle parent, const std::string& name);
+  // Closes the root's handle, the last resort when handles run short; false when it was closed.
+  bool CloseRoot();
+  // Opens the root again by its path; false unless it is still the root folder.
+  bool ReopenRoot();
   // True when `h` is the folder `want` on the root's mount.
   bool Is(FileSystem::Handle h, const FolderId& want);
   void LimitOpen();

@@ -134,22 +134,51 @@ TEST(Race, EntryChangedAfterScanSurvives) {
   }
 }
 
-// The same with the fake file system, which runs out of handles at exactly five.
+// The same with the fake file system, which runs out of handles at exactly five, or at two:
+// enough for a folder and its parent, the least a walk by handles needs.
 TEST(Race, OutOfHandlesIsNoUnreadableFolder) {
-  test::FakeFileSystem fs("T");
-  int folder = 0;
-  for (int i = 0; i < 200; ++i) {
-    fs.AddFile(folder, "f", 1);
-    folder = fs.AddFolder(folder, "dd");
+  for (size_t limit : {5, 2}) {
+    SCOPED_TRACE(limit);
+    test::FakeFileSystem fs("T");
+    int folder = 0;
+    for (int i = 0; i < 200; ++i) {
+      fs.AddFile(folder, "f", 1);
+      folder = fs.AddFolder(folder, "dd");
+    }
+    fs.LimitHandles(limit);
+    PassHarness h(fs, 0);
+    h.Scan("T");
+    ASSERT_EQ(h.entries.size(), 401u);
+    h.RunBoth();
+    for (size_t i = 1; i < h.entries.size(); ++i) ASSERT_EQ(h.entries[i].Done, 1) << i;
+    EXPECT_EQ(fs.Removed().size(), 400u);
+    EXPECT_GT(fs.OutOfHandlesCount(), 0u);
   }
-  fs.LimitHandles(5);
-  PassHarness h(fs, 0);
-  h.Scan("T");
-  ASSERT_EQ(h.entries.size(), 401u);
-  h.RunBoth();
-  for (size_t i = 1; i < h.entries.size(); ++i) ASSERT_EQ(h.entries[i].Done, 1) << i;
-  EXPECT_EQ(fs.Removed().size(), 400u);
-  EXPECT_GT(fs.OutOfHandlesCount(), 0u);
+}
+
+// A single handle can't reach below the target: the scan fails rather than list a part of the
+// tree as the whole, and a pass fails through its error line rather than read as done.
+TEST(Race, TooFewHandlesFailInsteadOfLookingClean) {
+  test::FakeFileSystem fs("T");
+  fs.AddFile(fs.AddFolder(fs.AddFolder(0, "a"), "b"), "f", 1);
+  fs.AddFile(0, "g", 1);
+  fs.LimitHandles(1);
+  TFileInfo tree;
+  test::FakeClock clock(test::kOld);
+  EXPECT_FALSE(tree.BuildTree("T", test::kCutoff, fs, clock, 1));
+
+  for (int32_t debugLevel : {0, 1}) {
+    SCOPED_TRACE(debugLevel);
+    test::FakeFileSystem fs2("T");
+    fs2.AddFile(fs2.AddFolder(fs2.AddFolder(0, "a"), "b"), "f", 1);
+    PassHarness h(fs2, debugLevel);
+    h.Scan("T");
+    ASSERT_EQ(h.entries.size(), 4u);
+    fs2.LimitHandles(1);
+    EXPECT_FALSE(h.DeleteFiles());
+    EXPECT_EQ(h.reported.back(), "■ファイル削除でエラーが発生しました■");
+    EXPECT_EQ(h.entries[h.Index("a/b/f")].Done, 0);
+  }
 }
 
 }  // namespace

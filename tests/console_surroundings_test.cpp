@@ -131,5 +131,42 @@ TEST(ConsoleSurroundings, LogPastTheFileSizeLimitDoesNotEndTheRun) {
   EXPECT_LE(test::ReadBytes(log).size(), 300u);
 }
 
+// A handle limit that leaves the run two folder handles beside the log: enough for a folder and
+// its parent, so a deep tree is still cleaned whole; one fewer can't reach below the target,
+// and the run then says so through its error line instead of reading as a clean one.
+TEST(ConsoleSurroundings, FewHandlesCleanTheWholeTreeOrFailVisibly) {
+  for (const rlim_t limit : {6, 5}) {
+    SCOPED_TRACE(limit);
+    test::TempTree t;
+    std::string folder = "data";
+    for (int level = 0; level < 60; ++level) {
+      t.File(folder + "/old", kOld);
+      folder += "/s";
+    }
+    const std::string log = t / "run.log";
+    const Result r = RunProgram({"PATH=" + t / "data", "DAYS=10", "LOG=" + log}, "", {}, [limit] {
+      for (int fd = 3; fd < 1024; ++fd) close(fd);  // only what the program opens itself
+      const struct rlimit few { limit, limit };
+      setrlimit(RLIMIT_NOFILE, &few);
+    });
+    EXPECT_TRUE(ExitedWithZero(r.status)) << r.status;
+    const auto lines = test::LogLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
+    bool searchFailed = false;
+    for (const std::string& line : lines) {
+      searchFailed = searchFailed || line == "■ファイル検索処理でエラーが発生しました■";
+    }
+    if (limit == 6) {
+      EXPECT_FALSE(searchFailed);
+      EXPECT_FALSE(t.Exists("data/s")) << "emptied folders stay";
+      EXPECT_FALSE(t.Exists("data/old"));
+    } else {
+      EXPECT_TRUE(searchFailed);
+      EXPECT_TRUE(t.Exists("data/old")) << "a failed search deletes nothing";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qm

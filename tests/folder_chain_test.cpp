@@ -101,24 +101,46 @@ TEST(FolderChain, TargetsAncestorBelowItIsALoop) {
 }
 
 // Fewer handles to be had than the bound: opens that fail for lack of handles close the cached
-// levels and succeed on the retry, down and back up a deep chain.
+// levels and succeed on the retry, down and back up a deep chain. Two handles are enough: the
+// root is then given up too and reopened by its path.
 TEST(FolderChain, OutOfHandlesIsRetriedWithFewerHeld) {
+  for (size_t limit : {5, 2}) {
+    SCOPED_TRACE(limit);
+    test::FakeFileSystem fs("T");
+    const int kDepth = 200;
+    std::vector<int> ids{0};
+    for (int i = 0; i < kDepth; ++i) ids.push_back(fs.AddFolder(ids.back(), "d"));
+    fs.LimitHandles(limit);
+    FolderChain chain(fs, 48);
+    ASSERT_TRUE(chain.OpenRoot("T"));
+    chain.NoteRootAncestors();
+    for (int i = 0; i < kDepth; ++i) ASSERT_TRUE(chain.Push("d", 1, fs.At(ids[i + 1]).ino)) << i;
+    while (chain.Size() > 1) {
+      chain.Pop();
+      FolderId id;
+      ASSERT_TRUE(fs.Identify(chain.Top(), id));
+      EXPECT_EQ(id.ino, fs.At(ids[chain.Size() - 1]).ino);
+    }
+    EXPECT_GT(fs.OutOfHandlesCount(), 0u);
+    EXPECT_LE(fs.MaxOpenHandles(), limit);
+  }
+}
+
+// With the root given up for want of handles, a root replaced meanwhile is refused on reopen.
+TEST(FolderChain, RootReopenedByPathMustStillBeTheRoot) {
   test::FakeFileSystem fs("T");
-  const int kDepth = 200;
-  std::vector<int> ids{0};
-  for (int i = 0; i < kDepth; ++i) ids.push_back(fs.AddFolder(ids.back(), "d"));
-  fs.LimitHandles(5);
+  const int a = fs.AddFolder(0, "a");
+  fs.AddFolder(fs.AddFolder(a, "b"), "c");
+  fs.LimitHandles(2);
   FolderChain chain(fs, 48);
   ASSERT_TRUE(chain.OpenRoot("T"));
-  for (int i = 0; i < kDepth; ++i) ASSERT_TRUE(chain.Push("d", 1, fs.At(ids[i + 1]).ino)) << i;
-  while (chain.Size() > 1) {
-    chain.Pop();
-    FolderId id;
-    ASSERT_TRUE(fs.Identify(chain.Top(), id));
-    EXPECT_EQ(id.ino, fs.At(ids[chain.Size() - 1]).ino);
-  }
-  EXPECT_GT(fs.OutOfHandlesCount(), 0u);
-  EXPECT_LE(fs.MaxOpenHandles(), 5u);
+  ASSERT_TRUE(chain.Push("a"));
+  ASSERT_TRUE(chain.Push("b"));
+  ASSERT_TRUE(chain.Push("c"));
+  chain.Truncate(2);  // "a", reached again from the root
+  fs.LimitHandles(0);
+  fs.At(0).ino = 99;  // another folder now under the target's path
+  EXPECT_EQ(chain.Top(), FileSystem::kNoHandle);
 }
 
 }  // namespace

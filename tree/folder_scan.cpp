@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/folder_chain.h"
@@ -18,6 +19,13 @@
 
 namespace qm {
 namespace {
+
+// Thrown when a folder can't be opened for want of handles even with every other handle given
+// up: the scan then fails as a whole, since a tree with folders silently left out would be
+// cleaned as if it were complete.
+struct OutOfHandles : std::runtime_error {
+  OutOfHandles() : std::runtime_error("out of folder handles") {}
+};
 
 // Reads a whole folder before descending into it. The results gather in a scratch list that
 // is reused from folder to folder, so each node's list is allocated once at its exact size and
@@ -72,12 +80,17 @@ class Scan {
 
   void Run() {
     Worker& first = *workers_[0];
-    if (!first.chain.OpenRoot(path_)) return;
+    if (!first.chain.OpenRoot(path_)) {
+      if (first.chain.ShortOfHandles()) throw OutOfHandles();
+      return;
+    }
     first.chain.NoteRootAncestors();
     root_.Dev = first.chain.TopDev();
     root_.Ino = first.chain.TopIno();
     first.way.assign(1, &root_);
-    ReadInto(root_, fs_, first.chain.Top(), first.scratch);
+    const FileSystem::Handle top = first.chain.Top();
+    if (top < 0 && first.chain.ShortOfHandles()) throw OutOfHandles();
+    ReadInto(root_, fs_, top, first.scratch);
     tasks_.push_back(Task{first.way, 0, SearchEnd(root_)});
     pool_.RunOnAll([this](unsigned w) {
       try {
@@ -142,9 +155,13 @@ class Scan {
 
   void Search(Worker& me, const Task& task) {
     if (!Reach(me, task.way)) {
-      // Short of handles is worth another try; anything else leaves these folders unsearched,
-      // as a folder that can't be entered.
-      if (me.chain.ShortOfHandles() && sharing_) LeaveForLater(task);
+      // Short of handles is worth another try while other workers hold some, and a failure
+      // once none do; anything else leaves these folders unsearched, as a folder that can't be
+      // entered.
+      if (me.chain.ShortOfHandles()) {
+        if (!sharing_) throw OutOfHandles();
+        LeaveForLater(task);
+      }
       return;
     }
     const size_t base = me.way.size();
@@ -170,7 +187,8 @@ class Scan {
       if (child.Dev != node->Dev) continue;
       if (me.chain.Contains(child.Dev, child.Ino)) continue;
       if (!me.chain.Push(child.Name, child.Dev, child.Ino)) {
-        if (me.chain.ShortOfHandles() && sharing_) {
+        if (me.chain.ShortOfHandles()) {
+          if (!sharing_) throw OutOfHandles();
           --frame.next;
           HandBack(me, frames, base, &left_);
           me.Release();
