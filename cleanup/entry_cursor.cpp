@@ -87,12 +87,18 @@ FileSystem::Handle EntryCursor::ParentOf(size_t i, std::string& name) {
   return h;
 }
 
+bool EntryCursor::FolderStillScanned(FileSystem::Handle h) {
+  // The chain checked the folder when it opened it, but a share's client may have vouched for
+  // it from its cache; the removal is by name in whatever the folder is now.
+  return fs_.FolderStillIs(h, chain_.TopDev(), chain_.TopIno());
+}
+
 bool EntryCursor::RemoveFile(size_t i, uint32_t cutoff) {
   std::string name;
   const FileSystem::Handle h = ParentOf(i, name);
   if (h == FileSystem::kNoHandle) return false;
   const EFRec& e = entries_[i];
-  return fs_.RemoveFileIfOlder(h, name, e.Dev(), e.Ino(), cutoff);
+  return FolderStillScanned(h) && fs_.RemoveFileIfOlder(h, name, e.Dev(), e.Ino(), cutoff);
 }
 
 bool EntryCursor::RemoveFolder(size_t i) {
@@ -100,7 +106,7 @@ bool EntryCursor::RemoveFolder(size_t i) {
   const FileSystem::Handle h = ParentOf(i, name);
   if (h == FileSystem::kNoHandle) return false;
   const EFRec& e = entries_[i];
-  return fs_.RemoveFolderIfSame(h, name, e.Dev(), e.Ino());
+  return FolderStillScanned(h) && fs_.RemoveFolderIfSame(h, name, e.Dev(), e.Ino());
 }
 
 }  // namespace qm

@@ -36,6 +36,9 @@ class EntryCursor {
   // The open handle of folder entry `folder`, or kNoHandle when the folder (or one on the way
   // to it) can't be opened or is no longer the one scanned.
   FileSystem::Handle FolderHandle(int32_t folder);
+  // True while the folder `h` (the chain's innermost) is still the one scanned, asked of the
+  // file system itself.
+  bool FolderStillScanned(FileSystem::Handle h);
   // The open handle of the folder holding entry i, with the entry's bare name.
   FileSystem::Handle ParentOf(size_t i, std::string& name);
 

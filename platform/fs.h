@@ -65,8 +65,19 @@ class FileSystem {
   // Delivers every entry of the folder but "." and "..", in the order the system keeps them.
   // False when the folder can't be read; entries delivered before a failure stay delivered.
   virtual bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) = 0;
-  // The entry of that name inside an open folder, as it is now.
+  // The entry of that name inside an open folder, as it is now; a client of a share may answer
+  // from attributes it cached.
   virtual bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) = 0;
+  // The same, asked of the file system itself past any cache (a share's client, a FUSE file
+  // system keep attributes for a while, and another client may have replaced the entry
+  // meanwhile): what a removal is decided on.
+  virtual bool StatEntryNow(Handle parent, const std::string& name, FoundEntry& out) {
+    return StatEntry(parent, name, out);
+  }
+  // True while the open folder is still the one with these ids, asked of the file system
+  // itself as StatEntryNow does: a removal by name goes wherever the folder's name leads now.
+  // A system whose held folders can't be replaced under their handle keeps this default.
+  virtual bool FolderStillIs(Handle, uint64_t, uint64_t) { return true; }
   // Removes a non-folder entry (a link itself, never its target).
   virtual bool RemoveFile(Handle parent, const std::string& name) = 0;
   // Removes a non-folder entry only while it is still the one listed (`dev`, `ino`) and dated
@@ -75,7 +86,7 @@ class FileSystem {
   virtual bool RemoveFileIfOlder(Handle parent, const std::string& name, uint64_t dev, uint64_t ino,
                                  uint32_t cutoff) {
     FoundEntry now;
-    return StatEntry(parent, name, now) && now.dev == dev && now.ino == ino &&
+    return StatEntryNow(parent, name, now) && now.dev == dev && now.ino == ino &&
            now.fileDate < cutoff && RemoveFile(parent, name);
   }
   // Removes an empty folder.
@@ -85,7 +96,7 @@ class FileSystem {
   virtual bool RemoveFolderIfSame(Handle parent, const std::string& name, uint64_t dev,
                                   uint64_t ino) {
     FoundEntry now;
-    return StatEntry(parent, name, now) && now.dev == dev && now.ino == ino &&
+    return StatEntryNow(parent, name, now) && now.dev == dev && now.ino == ino &&
            RemoveFolder(parent, name);
   }
 

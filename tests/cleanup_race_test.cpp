@@ -134,6 +134,37 @@ TEST(Race, EntryChangedAfterScanSurvives) {
   }
 }
 
+// A share's client vouches from its cache for what the scan saw, while another client changed
+// the entry (or the folder holding it) on the server: the removal must go by what the file
+// system itself says, in every mode.
+TEST(Race, CachedAttributesNeverVouchForARemoval) {
+  enum Change { kRewritten, kReplacedFile, kReplacedFolder };
+  for (Change change : {kRewritten, kReplacedFile, kReplacedFolder}) {
+    for (int32_t debugLevel : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "change " << change << ", DEBUG=" << debugLevel);
+      test::FakeFileSystem fs("T");
+      const int sub = fs.AddFolder(0, "sub");
+      const int f = fs.AddFile(sub, "f", PackDos(test::kOld));
+      const int g = fs.AddFile(0, "g", PackDos(test::kOld));
+      PassHarness h(fs, debugLevel);
+      h.Scan("T");
+      for (int id : {sub, f, g}) fs.CacheNow(id);
+      if (change == kRewritten) {
+        fs.At(f).fileDate = PackDos(test::kNew);
+      } else if (change == kReplacedFile) {
+        fs.At(f).ino = 500;  // another old file under the same name
+      } else {
+        fs.At(sub).ino = 501;  // another folder, holding a file of the same name and inode
+      }
+      h.RunBoth();
+      EXPECT_EQ(h.At("sub/f").Done, 0);
+      EXPECT_EQ(h.At("sub").Done, 0);
+      EXPECT_EQ(h.At("g").Done, 1) << "entries the cache is right about go";
+      EXPECT_EQ(fs.Removed(), std::vector<std::string>{fs.PathOf(g)});
+    }
+  }
+}
+
 // The same with the fake file system, which runs out of handles at exactly five, or at two:
 // enough for a folder and its parent, the least a walk by handles needs.
 TEST(Race, OutOfHandlesIsNoUnreadableFolder) {

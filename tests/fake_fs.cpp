@@ -102,8 +102,9 @@ bool FakeFileSystem::Identify(Handle h, FolderId& id) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int n = NodeOf(h);
   if (n < 0) return false;
+  const Node& node = nodes_[static_cast<size_t>(n)];
   id.dev = 1;
-  id.ino = nodes_[static_cast<size_t>(n)].ino;
+  id.ino = node.cached ? node.cachedIno : node.ino;
   id.mount = nodes_[static_cast<size_t>(n)].mount;
   return true;
 }
@@ -121,14 +122,37 @@ bool FakeFileSystem::ReadFolder(Handle h, const std::function<void(FoundEntry&&)
   return true;
 }
 
-bool FakeFileSystem::StatEntry(Handle parent, const std::string& name, FoundEntry& out) {
+bool FakeFileSystem::Stat(Handle parent, const std::string& name, FoundEntry& out, bool fromCache) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int p = NodeOf(parent);
   const int c = p < 0 ? -1 : Find(p, name);
   if (c < 0) return false;
   const Node& node = nodes_[static_cast<size_t>(c)];
-  out = FoundEntry{node.name, node.fileDate, node.attr, 1, node.ino};
+  const bool cache = fromCache && node.cached;
+  out = FoundEntry{node.name, cache ? node.cachedDate : node.fileDate, node.attr, 1,
+                   cache ? node.cachedIno : node.ino};
   return true;
+}
+
+bool FakeFileSystem::StatEntry(Handle parent, const std::string& name, FoundEntry& out) {
+  return Stat(parent, name, out, true);
+}
+
+bool FakeFileSystem::StatEntryNow(Handle parent, const std::string& name, FoundEntry& out) {
+  return Stat(parent, name, out, false);
+}
+
+bool FakeFileSystem::FolderStillIs(Handle h, uint64_t dev, uint64_t ino) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const int n = NodeOf(h);
+  return n >= 0 && dev == 1 && nodes_[static_cast<size_t>(n)].ino == ino;
+}
+
+void FakeFileSystem::CacheNow(int id) {
+  Node& node = nodes_[static_cast<size_t>(id)];
+  node.cached = true;
+  node.cachedIno = node.ino;
+  node.cachedDate = node.fileDate;
 }
 
 bool FakeFileSystem::Remove(Handle parent, const std::string& name, bool folder) {

@@ -25,6 +25,12 @@ class FakeFileSystem : public FileSystem {
     bool unreadable = false;   // a search of it fails
     bool undeletable = false;  // deleting or removing it fails
     bool gone = false;
+    // What a client's cache still vouches for (as a share's client or a FUSE file system
+    // answers from attributes it fetched earlier): Identify and StatEntry report these, the
+    // checks that ask the file system itself the node's real ones.
+    bool cached = false;
+    uint64_t cachedIno = 0;
+    uint32_t cachedDate = 0;
   };
 
   // The root folder, opened by this path; any folder opens by its full path (PathOf).
@@ -55,6 +61,10 @@ class FakeFileSystem : public FileSystem {
   bool Identify(Handle h, FolderId& id) override;
   bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) override;
   bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) override;
+  bool StatEntryNow(Handle parent, const std::string& name, FoundEntry& out) override;
+  bool FolderStillIs(Handle h, uint64_t dev, uint64_t ino) override;
+  // Lets a cache vouch for the node as it is now, before the test changes it behind the cache.
+  void CacheNow(int id);
   bool RemoveFile(Handle parent, const std::string& name) override;
   bool RemoveFolder(Handle parent, const std::string& name) override;
   bool FolderExists(const std::string& path) override;
@@ -62,6 +72,7 @@ class FakeFileSystem : public FileSystem {
 
  private:
   int Find(int folder, const std::string& name) const;
+  bool Stat(Handle parent, const std::string& name, FoundEntry& out, bool fromCache);
   int NodeOf(Handle h) const;
   Handle NewHandle(int node);
   bool Remove(Handle parent, const std::string& name, bool folder);

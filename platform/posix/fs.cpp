@@ -49,6 +49,17 @@ void Fill(FoundEntry& e, const struct stat& st, int parentFd, const char* name) 
   e.ino = st.st_ino;
 }
 
+// statx's answer in the form the rest reads.
+struct stat StatOf(const struct statx& sx) {
+  struct stat st {};
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_mode = sx.stx_mode;
+  st.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+  return st;
+}
+
 FileSystem::Handle Opened(int fd) {
   if (fd >= 0) return fd;
   return errno == EMFILE || errno == ENFILE ? FileSystem::kOutOfHandles : FileSystem::kNoHandle;
@@ -126,6 +137,23 @@ class PosixFileSystem final : public FileSystem {
     out.name = name;
     Fill(out, st, parent, name.c_str());
     return true;
+  }
+  bool StatEntryNow(Handle parent, const std::string& name, FoundEntry& out) override {
+    // A forced sync makes a network or FUSE file system ask its server instead of answering
+    // from the attributes it cached at the scan; a local file system answers as fstatat does.
+    struct statx sx {};
+    if (statx(parent, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_MTIME, &sx) != 0) {
+      return false;
+    }
+    out.name = name;
+    Fill(out, StatOf(sx), parent, name.c_str());
+    return true;
+  }
+  bool FolderStillIs(Handle h, uint64_t dev, uint64_t ino) override {
+    struct statx sx {};
+    return statx(h, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_INO, &sx) == 0 &&
+           makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino;
   }
   bool RemoveFile(Handle parent, const std::string& name) override {
     return unlinkat(parent, name.c_str(), 0) == 0;
