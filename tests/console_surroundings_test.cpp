@@ -168,5 +168,39 @@ TEST(ConsoleSurroundings, FewHandlesCleanTheWholeTreeOrFailVisibly) {
   }
 }
 
+// The peak memory of a running process (kB), from the kernel's account of it.
+long PeakKb(pid_t pid) {
+  const std::string status = test::ReadBytes("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// Manual mode reading endless input without line ends (a device of zeros): memory stays where
+// it was, and a close request still ends the session with the closing line.
+TEST(ConsoleSurroundings, EndlessInputWithoutLineEndsKeepsMemoryBounded) {
+  test::TempTree t;
+  t.Folder("data");
+  const std::string log = t / "run.log";
+  const pid_t pid =
+      Start({"PATH=" + t / "data", "DAYS=10", "DEBUG=1", "LOG=" + log}, "", t / "out", {}, [] {
+        const int zero = open("/dev/zero", O_RDONLY);
+        dup2(zero, 0);
+        close(zero);
+      });
+  ASSERT_GT(pid, 0);
+  usleep(1000 * 1000);
+  const long early = PeakKb(pid);
+  usleep(2000 * 1000);
+  const long late = PeakKb(pid);
+  kill(pid, SIGTERM);
+  const Result r = Finish(pid, t / "out");
+  EXPECT_TRUE(ExitedWithZero(r.status)) << r.status;
+  ASSERT_GT(early, 0);
+  EXPECT_LT(late - early, 4096) << "peak memory grew from " << early << " kB to " << late << " kB";
+  const auto lines = test::LogLines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
+}
+
 }  // namespace
 }  // namespace qm

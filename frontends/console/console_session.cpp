@@ -49,7 +49,7 @@ int ConsoleSession::Run() {
     HandleSignals();
     if (form_.Closed()) break;
     // Lines already read came in before the timer was seen due, so they go first.
-    if (std::string line; TakeLine(line)) {
+    if (std::string line; input_.Take(line)) {
       HandleCommand(line);
     } else if (TimerDue()) {
       Guarded([&] { form_.Timer1Timer(); });
@@ -170,20 +170,13 @@ void ConsoleSession::WaitForInput() {
   if (form_.Timer1.Enabled()) {
     timeout = static_cast<int>(std::clamp<int64_t>(timerDue_ - in_.SteadyMs() + 1, 0, timeout));
   }
-  if (in_.Wait(inputOpen_, timeout, input_) == ConsoleInput::Got::kEnded) {
+  chunk_.clear();
+  if (in_.Wait(inputOpen_, timeout, chunk_) == ConsoleInput::Got::kEnded) {
     inputOpen_ = false;  // a line without its end is dropped
-    input_.clear();
+    input_.Clear();
+  } else {
+    input_.Add(chunk_);
   }
-}
-
-// Takes the next whole line of input, without its end.
-bool ConsoleSession::TakeLine(std::string& line) {
-  const size_t end = input_.find('\n');
-  if (end == std::string::npos) return false;
-  line.assign(input_, 0, end);
-  input_.erase(0, end + 1);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
 }
 
 void ConsoleSession::ShowPrompt() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/console/command_lines.h"
 #include "frontends/console/console_input.h"
 #include "platform/clock.h"
 #include "platform/forms.h"
@@ -54,7 +55,6 @@ class ConsoleSession final : public TApplication, public ModelObserver {
   void HandleSignals();
   bool TimerDue();
   void WaitForInput();
-  bool TakeLine(std::string& line);
   void ShowPrompt();
   void HandleCommand(const std::string& line);
 
@@ -68,7 +68,8 @@ class ConsoleSession final : public TApplication, public ModelObserver {
   sig_atomic_t closes_ = 0;
   bool inputOpen_ = false;
   bool promptShown_ = false;
-  std::string input_;
+  CommandLines input_;
+  std::string chunk_;  // what one wait brought
   int64_t timerDue_ = 0;
 };
 
