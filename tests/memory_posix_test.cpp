@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/fake_fs.h"
 #include "tests/log_lines.h"
+#include "tests/script_app.h"
 #include "tests/temp_tree.h"
+#include "ui/form1.h"
 
 namespace qm {
 namespace {
@@ -80,6 +83,65 @@ TEST(MemoryLimit, DeepChainOfLongNamesIsCleanedWithin128MiB) {
   EXPECT_NE(fstatat(AT_FDCWD, (t.Path() + "/old.dat").c_str(), &st, 0), 0);
   EXPECT_EQ(rmdir(t.Path().c_str()), 0) << "the target folder still holds something";
   mkdir(t.Path().c_str(), 0755);  // for the temporary tree's own removal
+}
+
+// A file system whose search takes every byte the process may still have, as a scan of a tree
+// too large for memory does, and then fails for want of memory.
+class MemoryEatingFileSystem : public test::FakeFileSystem {
+ public:
+  using FakeFileSystem::FakeFileSystem;
+  bool ReadFolder(Handle, const std::function<void(FoundEntry&&)>&) override {
+    try {
+      for (;;) eaten.push_back(std::make_unique<char[]>(4096));
+    } catch (const std::bad_alloc&) {
+    }
+    throw std::bad_alloc();
+  }
+  std::vector<std::unique_ptr<char[]>> eaten;
+};
+
+// With no memory left at all, the failed search still says so: its error line and the last
+// stage reach the log, the error line the list box.
+TEST(MemoryLimit, ScanOutOfMemoryStillLogsItsErrorLine) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  test::TempTree logDir;
+  const std::string log = logDir / "run.log";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    MemoryEatingFileSystem fs("T");
+    test::ScriptApp app;
+    test::FakeClock clock({2026, 12, 11, 10, 0, 0, 0});
+    TForm1 form({"PATH=T", "DAYS=30", "LOG=" + log}, app, fs, clock);
+    if (!form.FormCreate()) _exit(2);
+    // Some room beyond what the process holds now, all of which the search then takes.
+    const std::string status = test::ReadBytes("/proc/self/status");
+    const size_t at = status.find("VmSize:");
+    if (at == std::string::npos) _exit(4);
+    const rlim_t limit =
+        (static_cast<rlim_t>(std::stoul(status.substr(at + 7))) << 10) + (16 << 20);
+    const struct rlimit as { limit, limit };
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(3);
+    clock.Advance(3000);
+    try {
+      form.Timer1Timer();
+    } catch (...) {
+      _exit(5);  // the failure path itself failed
+    }
+    const bool shown = form.ListBox1.Count() == 1 && form.ListBox1.Visible();
+    fs.eaten.clear();
+    form.Close();
+    _exit(shown ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const std::vector<std::string> lines = test::LogLines(log);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 4], "ファイル検索処理中です");
+  EXPECT_EQ(lines[lines.size() - 3], "■ファイル検索処理でエラーが発生しました■");
+  EXPECT_EQ(lines[lines.size() - 2], "一連の処理が終了しました0秒");
+  EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
 }
 
 }  // namespace

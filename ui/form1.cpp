@@ -109,6 +109,7 @@ bool TForm1::FormCreate() {
 
   TreeRoot = std::make_unique<TFileInfo>();
   ListingLines = std::make_unique<LineStore>();
+  reserve_.Take();
   if (Settings.DebugLevel > 0) {
     ListBox1.SetVisible(true);
   } else {
@@ -234,11 +235,11 @@ void TForm1::Timer1Timer() {
     }
   }
   if (errorLine != nullptr) {
-    ListBox1.Add(errorLine);
-    Log.WriteLog(0, errorLine);
+    ShowError(errorLine);
     error = true;
   }
   ShowStage(kStageDone, start, AfterReport::kRepaint);
+  reserve_.Take();
   SetCursor(TCursor::kDefault);
   --busy_;
   if (Settings.DebugLevel == 0) {
@@ -264,6 +265,7 @@ void TForm1::N2Click() {
   const TDateTime start = clock_.Now();
   DeleteFiles(start);
   if (Settings.DirDelete == 0 && !stopRequested_) RemoveFolders(start);
+  reserve_.Take();
   --busy_;
   AfterActivity();
 }
@@ -327,12 +329,17 @@ void TForm1::WalkEnded(PassKind kind) {
 }
 
 void TForm1::Failed(const char* text) noexcept {
+  ShowError(text);
+}
+
+void TForm1::ShowError(const char* text) noexcept {
+  reserve_.Release();
   try {
-    ListBox1.Add(text);
+    Log.WriteLog(0, text);
   } catch (...) {
   }
   try {
-    Log.WriteLog(0, text);
+    ListBox1.Add(text);
   } catch (...) {
   }
 }

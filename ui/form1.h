@@ -18,6 +18,7 @@
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 #include "ui/control_message.h"
+#include "ui/memory_reserve.h"
 
 namespace qm {
 
@@ -112,6 +113,9 @@ class TForm1 : private PassHost {
   // Before a search replaces TreeRoot: keeps the tree the entry list refers to, so that a
   // failed search leaves the previous run's entries intact.
   void KeepListedTree();
+  // The failure path of a run: the error line to the log first (it matters most), then to the
+  // list box, with the memory reserve given up for both.
+  void ShowError(const char* text) noexcept;
 
   // PassHost
   void ReportStage(const char* text, TDateTime start) override;
@@ -122,6 +126,7 @@ class TForm1 : private PassHost {
   void Failed(const char* text) noexcept override;
 
   std::unique_ptr<TFileInfo> listedTree_;
+  MemoryReserve reserve_;
   std::vector<std::string> params_;
   TApplication& app_;
   FileSystem& fs_;
