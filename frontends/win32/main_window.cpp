@@ -209,6 +209,17 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       // TForm1 decides: it closes now, or once the run in progress ends, and hides the window.
       Dispatch([this] { form_.Close(); });
       return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // logoff and shutdown are never held up
+    case WM_ENDSESSION:
+      // The session may end the process as soon as this returns: a close request, which
+      // closes now (with the log's closing line) unless a run is in progress; a run on the way
+      // is also asked to stop at its next safe point, so that it closes as soon as it can.
+      if (wParam != FALSE) {
+        Dispatch([this] { form_.Close(); });
+        if (form_.Busy() && !form_.StopRequested()) Dispatch([this] { form_.Close(); });
+      }
+      return 0;
     case WM_SIZE:
       Layout();
       return 0;

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "platform/calendar.h"
+#include "platform/folder_chain.h"
 #include "platform/fs.h"
 #include "platform/log_file.h"
 #include "platform/text.h"
 #include "platform/utf16.h"
+#include "platform/win32/dos_file_time.h"
+#include "platform/win32/search_listing.h"
 #include "platform/win32/wide.h"
 
 namespace qm {
@@ -94,6 +97,15 @@ class Win32Folder : public ::testing::Test {
 
   static uint32_t Dos(int y, int mo, int d, int h, int mi, int s) {
     return PackDosClamped(ClampedCivil(y, mo, d, h, mi, s, 0));
+  }
+
+  // The file id of the folder a path opens as the target.
+  uint64_t IdOf(const std::string& path) {
+    const FileSystem::Handle h = fs_.OpenFolder(path);
+    FolderId id;
+    const bool ok = h >= 0 && fs_.Identify(h, id);
+    if (h >= 0) fs_.Close(h);
+    return ok ? id.ino : 0;
   }
 
   FileSystem& fs_ = SystemFileSystem();
@@ -346,6 +358,150 @@ TEST_F(Win32Folder, AHeldFolderCannotBeRenamed) {
   EXPECT_FALSE(MoveFileW(Long(Path("held")).c_str(), Long(Path("moved")).c_str()));
   fs_.Close(held);
   fs_.Close(root);
+}
+
+// The target is the folder "path\*.*" names: blanks that end its last name are part of it
+// (GetFullPathNameW on the bare name drops them), and a bare drive is the drive's root, not
+// its current folder. The scan, every deletion and the existence test open it alike.
+TEST_F(Win32Folder, TheTargetIsTheFolderItsSearchPatternNames) {
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("tmp ")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("tmp")).c_str(), nullptr));
+  const FileSystem::Handle root = fs_.OpenFolder(root_);
+  ASSERT_GE(root, 0);
+  const auto found = List(root);
+  fs_.Close(root);
+  ASSERT_TRUE(Named(found, "tmp ") && Named(found, "tmp"));
+  EXPECT_EQ(IdOf(Path("tmp ")), Named(found, "tmp ")->ino);
+  EXPECT_EQ(IdOf(Path("tmp")), Named(found, "tmp")->ino);
+  EXPECT_EQ(IdOf(Path("tmp ") + "\\"), Named(found, "tmp ")->ino);
+  ASSERT_TRUE(RemoveDirectoryW(Long(Path("tmp ")).c_str()));
+  EXPECT_FALSE(fs_.FolderExists(Path("tmp ")));  // not the sibling without the blank
+  EXPECT_TRUE(fs_.FolderExists(Path("tmp")));
+
+  // The process's current folder lies below the drive's root.
+  wchar_t before[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(W(Path("tmp")).c_str()));
+  const std::string drive = root_.substr(0, 2);
+  ASSERT_EQ(drive[1], ':');
+  const uint64_t bare = IdOf(drive);
+  const uint64_t top = IdOf(drive + "\\");
+  const bool exists = fs_.FolderExists(drive);
+  SetCurrentDirectoryW(before);
+  EXPECT_EQ(bare, top);
+  EXPECT_NE(bare, IdOf(Path("tmp")));
+  EXPECT_TRUE(exists);
+}
+
+// Every entry is opened relative to its held folder, not by joining names onto the path the
+// folder had: once a folder above the held one is renamed and another put in its place, the
+// deletion still reaches the entry listed, never the one now at the old path.
+TEST_F(Win32Folder, EntriesAreOpenedThroughTheHeldFolderNotItsPath) {
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("p")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("p\\held")).c_str(), nullptr));
+  MakeFile("p\\held\\x.txt", Local(2000, 1, 1, 0, 0, 0));
+  const FileSystem::Handle h = fs_.OpenFolder(Path("p\\held"));
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  ASSERT_EQ(found.size(), 1u);
+  if (!MoveFileW(Long(Path("p")).c_str(), Long(Path("p2")).c_str())) {
+    fs_.Close(h);
+    GTEST_SKIP() << "this system keeps a folder above a held one from being renamed";
+  }
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("p")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("p\\held")).c_str(), nullptr));
+  MakeFile("p\\held\\x.txt", Local(2000, 1, 1, 0, 0, 0));
+  FoundEntry now;
+  ASSERT_TRUE(fs_.StatEntry(h, "x.txt", now));
+  EXPECT_EQ(now.ino, found[0].ino);
+  // The check passes on the entry listed. (Wine then removes the file at its close by the
+  // path it was opened under, and leaves it where that path now holds another one.)
+  EXPECT_TRUE(
+      fs_.RemoveFileIfOlder(h, "x.txt", found[0].dev, found[0].ino, Dos(2024, 1, 1, 0, 0, 0)));
+  fs_.Close(h);
+  EXPECT_TRUE(fs_.FileExists(Path("p\\held\\x.txt")));
+}
+
+// Where a folder can only be listed by a search (which gives no file ids), each entry's id is
+// read through the held folder, so a file put in the place of a listed one stays; an entry
+// whose id could not be read is never deleted.
+TEST_F(Win32Folder, TheSearchListingChecksFileIdsToo) {
+  const auto search = SearchListingFileSystem();
+  MakeFile("old.txt", Local(2000, 1, 1, 0, 0, 0));
+  MakeFile("other.txt", Local(2000, 1, 1, 0, 0, 0));
+  const FileSystem::Handle h = search->OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  std::vector<FoundEntry> found;
+  ASSERT_TRUE(search->ReadFolder(h, [&](FoundEntry&& e) { found.push_back(std::move(e)); }));
+  const FoundEntry* file = Named(found, "old.txt");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(file->ino, 0u);
+  FoundEntry now;
+  ASSERT_TRUE(search->StatEntry(h, "old.txt", now));
+  EXPECT_EQ(now.ino, file->ino);
+
+  ASSERT_TRUE(DeleteFileW(Long(Path("old.txt")).c_str()));
+  MakeFile("spare.txt", Local(2000, 1, 1, 0, 0, 0));  // takes no id the old file had
+  MakeFile("old.txt", Local(2000, 1, 1, 0, 0, 0));
+  const uint32_t cutoff = Dos(2024, 1, 1, 0, 0, 0);
+  EXPECT_FALSE(search->RemoveFileIfOlder(h, "old.txt", file->dev, file->ino, cutoff));
+  EXPECT_FALSE(search->RemoveFileIfOlder(h, "other.txt", file->dev, 0, cutoff));
+  search->Close(h);
+  EXPECT_TRUE(fs_.FileExists(Path("old.txt")));
+  EXPECT_TRUE(fs_.FileExists(Path("other.txt")));
+}
+
+// Windows opens no "..": the folders above the target are found by the held folder's final
+// path, so the loop guard knows them and a folder bound back to one is never searched.
+TEST_F(Win32Folder, TheChainKnowsTheTargetsAncestors) {
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("a")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Long(Path("a\\b")).c_str(), nullptr));
+  const uint64_t above = IdOf(Path("a"));
+  const uint64_t top = IdOf(root_);
+  FolderId rootId;
+  {
+    const FileSystem::Handle r = fs_.OpenFolder(root_);
+    ASSERT_TRUE(fs_.Identify(r, rootId));
+    fs_.Close(r);
+  }
+  FolderChain chain(fs_);
+  ASSERT_TRUE(chain.OpenRoot(Path("a\\b")));
+  chain.NoteRootAncestors();
+  ASSERT_GE(chain.RootAncestors().size(), 2u);
+  EXPECT_EQ(chain.RootAncestors()[0].ino, above);
+  EXPECT_EQ(chain.RootAncestors()[1].ino, top);
+  EXPECT_TRUE(chain.Contains(rootId.dev, top));
+  EXPECT_FALSE(chain.Contains(rootId.dev, top + 1000003));
+}
+
+// File times into DOS date-time by our own packing: the range is clamped, never wrapped
+// (Windows' own call, under Wine, turns 2110 into 1982).
+TEST(Win32FileTimes, AreClampedToTheDosRange) {
+  struct Case {
+    SYSTEMTIME local;
+    CivilTime dos;
+  };
+  const Case cases[] = {
+      {{1979, 12, 1, 31, 23, 59, 59, 0}, {1980, 1, 1, 0, 0, 0, 0}},
+      {{1980, 1, 2, 1, 0, 0, 0, 0}, {1980, 1, 1, 0, 0, 0, 0}},
+      {{2000, 1, 0, 2, 3, 4, 5, 0}, {2000, 1, 2, 3, 4, 4, 0}},
+      {{2024, 2, 4, 29, 23, 59, 59, 999}, {2024, 2, 29, 23, 59, 58, 0}},
+      {{2107, 12, 6, 31, 23, 59, 58, 0}, {2107, 12, 31, 23, 59, 58, 0}},
+      {{2108, 1, 0, 1, 0, 0, 0, 0}, {2107, 12, 31, 23, 59, 58, 0}},
+      {{2110, 6, 0, 1, 12, 0, 0, 0}, {2107, 12, 31, 23, 59, 58, 0}},
+      {{9999, 12, 0, 31, 23, 59, 59, 0}, {2107, 12, 31, 23, 59, 58, 0}},
+  };
+  for (const Case& c : cases) {
+    FILETIME local{};
+    FILETIME utc{};
+    ASSERT_TRUE(SystemTimeToFileTime(&c.local, &local)) << c.local.wYear;
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc)) << c.local.wYear;
+    EXPECT_EQ(DosDateOf(utc), PackDos(c.dos)) << c.local.wYear << "-" << c.local.wMonth;
+  }
+  // The ends of the file time: 1601, and past what the system converts.
+  EXPECT_EQ(DosDateOf(FILETIME{0, 0}), PackDos({1980, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(DosDateOf(FILETIME{0xFFFFFFFF, 0x7FFFFFFF}), PackDos({2107, 12, 31, 23, 59, 58, 0}));
+  EXPECT_EQ(DosDateOf(FILETIME{0xFFFFFFFF, 0xFFFFFFFF}), PackDos({2107, 12, 31, 23, 59, 58, 0}));
 }
 
 TEST_F(Win32Folder, TheLogAdmitsReadersButNoSecondWriter) {

@@ -1,4 +1,5 @@
-// The Windows program itself: the version Windows shows in its properties, its console.
+// The Windows program itself: the version Windows shows in its properties, its console, and
+// how the console session ends on Ctrl+C, Ctrl+Break and the end of the user's session.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "platform/text.h"
 #include "ui/ver_form.h"
 
 namespace qm {
@@ -54,6 +56,144 @@ TEST(Win32Program, TheConsoleTakesUtf8WhileTheProgramWrites) {
   EXPECT_EQ(GetConsoleOutputCP(), 932u);
   SetConsoleOutputCP(before);
   if (own) FreeConsole();
+}
+
+// quillmoor.exe on the console session in automatic mode over an empty folder, logging beside
+// it; ended from outside during its three-second countdown.
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, tmp), 0u);
+    dir_ = std::wstring(tmp) + L"qm_run_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(++count_);
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW((dir_ + L"\\data").c_str(), nullptr));
+  }
+  void TearDown() override {
+    if (pi_.hProcess != nullptr) {
+      TerminateProcess(pi_.hProcess, 1);
+      CloseHandle(pi_.hProcess);
+      CloseHandle(pi_.hThread);
+    }
+    DeleteFileW(Log().c_str());
+    RemoveDirectoryW((dir_ + L"\\data").c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::wstring Log() const { return dir_ + L"\\run.log"; }
+
+  // Starts the program and waits until it has logged its settings (the countdown runs).
+  void Start(DWORD flags) {
+    std::wstring command = L"\"" + BesideThisProgram(L"quillmoor.exe") + L"\" \"PATH=" + dir_ +
+                           L"\\data\" DAYS=30 \"LOG=" + Log() + L"\"";
+    SetEnvironmentVariableW(L"QUILLMOOR_CONSOLE", L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, flags,
+                                        nullptr, nullptr, &si, &pi_);
+    SetEnvironmentVariableW(L"QUILLMOOR_CONSOLE", nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    for (int i = 0; i < 100 && Text().find(EncodeCp932("処理方法")) == std::string::npos; ++i) {
+      Sleep(20);
+    }
+    ASSERT_NE(Text().find(EncodeCp932("処理方法")), std::string::npos) << "no settings logged";
+  }
+  // The program's exit status once it ended by itself.
+  DWORD Ended() {
+    EXPECT_EQ(WaitForSingleObject(pi_.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD status = 259;
+    GetExitCodeProcess(pi_.hProcess, &status);
+    return status;
+  }
+  std::string Text() const {
+    const HANDLE h = CreateFileW(Log().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string text(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(h);
+    text.resize(got);
+    return text;
+  }
+  bool EndsWithTheClosingLine() const {
+    const std::string last = EncodeCp932("Quillmoor削除終了しました") + "\r\n";
+    const std::string text = Text();
+    return text.size() >= last.size() &&
+           text.compare(text.size() - last.size(), last.size(), last) == 0;
+  }
+
+  static int count_;
+  std::wstring dir_;
+  PROCESS_INFORMATION pi_{};
+};
+int ProgramRun::count_ = 0;
+
+BOOL WINAPI IgnoreControl(DWORD) {
+  return TRUE;
+}
+
+// Ctrl+Break to the program's own group, Ctrl+C to the whole console (this test takes its own
+// share quietly): each is a close request, never the end of the process.
+// Ctrl+C to the whole console (this test takes its own share quietly), then Ctrl+Break to the
+// program's own group: each is a close request, never the end of the process.
+TEST_F(ProgramRun, CtrlCAndCtrlBreakCloseWithTheClosingLineAndStatusZero) {
+  const bool own = GetConsoleOutputCP() == 0 && AllocConsole();
+  if (GetConsoleOutputCP() == 0) GTEST_SKIP() << "no console here";
+  SetConsoleCtrlHandler(IgnoreControl, TRUE);
+  Start(0);
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  if (sent) {
+    EXPECT_EQ(Ended(), 0u);
+    EXPECT_TRUE(EndsWithTheClosingLine()) << Text();
+  }
+  SetConsoleCtrlHandler(IgnoreControl, FALSE);
+  if (!sent) GTEST_SKIP() << "this console sends no Ctrl+C (error " << GetLastError() << ")";
+
+  CloseHandle(pi_.hProcess);
+  CloseHandle(pi_.hThread);
+  pi_ = {};
+  DeleteFileW(Log().c_str());
+  Start(CREATE_NEW_PROCESS_GROUP);
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, pi_.dwProcessId)) {
+    GTEST_SKIP() << "this console sends no Ctrl+Break to a group (error " << GetLastError() << ")";
+  }
+  EXPECT_EQ(Ended(), 0u);
+  EXPECT_TRUE(EndsWithTheClosingLine()) << Text();
+  if (own) FreeConsole();
+}
+
+// Logoff and shutdown reach a program with windows as WM_ENDSESSION: the console session's
+// hidden window takes it as a close request, and the process ends with the closing line.
+TEST_F(ProgramRun, TheSessionsEndClosesTheConsoleSessionWithTheClosingLine) {
+  Start(0);
+  HWND w = nullptr;
+  for (int i = 0; i < 100 && w == nullptr; ++i) {
+    for (HWND c = FindWindowW(L"QuillmoorConsoleSession", nullptr); c != nullptr && w == nullptr;
+         c = FindWindowExW(nullptr, c, L"QuillmoorConsoleSession", nullptr)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(c, &pid);
+      if (pid == pi_.dwProcessId) w = c;
+    }
+    if (w == nullptr) Sleep(20);
+  }
+  if (w == nullptr) {
+    // Where this process can make a window, the program could too.
+    const HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                       nullptr, nullptr);
+    if (probe == nullptr) GTEST_SKIP() << "no windows here";
+    DestroyWindow(probe);
+    FAIL() << "the console session has no window that takes the session's end";
+  }
+  DWORD_PTR result = 0;
+  EXPECT_NE(
+      SendMessageTimeoutW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000, &result),
+      0);
+  EXPECT_EQ(result, static_cast<DWORD_PTR>(TRUE));
+  // It answers only by ending: the message times out or fails with the window gone.
+  SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &result);
+  EXPECT_EQ(Ended(), 0u);
+  EXPECT_TRUE(EndsWithTheClosingLine()) << Text();
 }
 
 }  // namespace

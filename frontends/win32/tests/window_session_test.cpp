@@ -126,6 +126,40 @@ TEST_F(Win32Session, DuringAPassACloseWaitsForItsEndAndASecondDeletionIsRefused)
   EXPECT_TRUE(s.Services().WindowClosed());
 }
 
+// Logoff and shutdown: the query is allowed; the end closes before the message returns (the
+// process may end then), and a pass under way is stopped at its next entry.
+TEST_F(Win32Session, TheSessionsEndClosesBeforeItReturnsAndStopsAPass) {
+  {
+    HookedFs fs;
+    win32::Win32Session s({"PATH=C:\\fake", "DAYS=5"}, fs, clock_, scale_);
+    ASSERT_TRUE(s.WindowCreated());
+    ASSERT_TRUE(s.Start());
+    HWND main = s.Window().Handle();
+    EXPECT_EQ(SendMessageW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(main, WM_ENDSESSION, FALSE, 0);  // cancelled by another program
+    EXPECT_FALSE(s.Form().Closed());
+    SendMessageW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(s.Form().Closed());  // during the countdown: closed, nothing searched
+    EXPECT_EQ(fs.reads, 0);
+  }
+  HookedFs fs;
+  const uint32_t old = PackDos(CivilTime{2001, 1, 1, 0, 0, 0, 0});
+  for (int i = 0; i < 5; ++i) fs.AddFile(fs.Root(), "old_" + std::to_string(i) + ".txt", old);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.WindowCreated());
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  s.Form().Timer1Timer();
+  int removals = 0;
+  fs.onRemove = [&] {
+    if (removals++ == 1) SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+    Sleep(20);  // so that the pass's event points really pump
+  };
+  SendMessageW(main, WM_COMMAND, kIdN2, 0);
+  EXPECT_EQ(removals, 2);  // stopped before its next entry
+  EXPECT_TRUE(s.Form().Closed());
+}
+
 TEST_F(Win32Session, ListingArmedDuringAPassRunsOnceThePassHasEnded) {
   HookedFs fs;
   const uint32_t old = PackDos(CivilTime{2001, 1, 1, 0, 0, 0, 0});
