@@ -23,7 +23,7 @@ std::wstring BesideThisProgram(const wchar_t* name) {
 // (no elevation, system DPI, common controls 6, the Windows versions it was made for) and, for
 // the window program, its icon.
 TEST(Win32Program, EachProgramCarriesItsVersionManifestAndIcon) {
-  for (const wchar_t* name : {L"quillmoor.exe", L"quillmoor-ctl.exe"}) {
+  for (const wchar_t* name : {L"quillmoor.exe", L"quillmoor-ctl.exe", L"quillmoor-check.exe"}) {
     SCOPED_TRACE(std::string(name, name + wcslen(name)));
     const std::wstring exe = BesideThisProgram(name);
     DWORD ignored = 0;
