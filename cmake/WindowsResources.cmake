@@ -1,0 +1,20 @@
+# quillmoor_windows_resources(TARGET DESCRIPTION [ICON file.ico]): gives a Windows program its
+# version resource (from project()), its application manifest and, optionally, its icon.
+function(quillmoor_windows_resources target description)
+  cmake_parse_arguments(QM "" "ICON" "" ${ARGN})
+  set(QM_NAME ${target})
+  set(QM_FILE ${target}.exe)
+  set(QM_DESCRIPTION ${description})
+  set(dir ${CMAKE_BINARY_DIR}/resources/${target})
+  set(QM_MANIFEST ${dir}/${target}.exe.manifest)
+  if(QM_ICON)
+    # The first icon group is the one Explorer shows for the file.
+    set(QM_ICON_LINE "1 ICON \"${QM_ICON}\"")
+  else()
+    set(QM_ICON_LINE "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_manifest.xml.in ${QM_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows_resources.rc.in ${dir}/resources.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/resources.rc)
+  set_property(SOURCE ${dir}/resources.rc APPEND PROPERTY OBJECT_DEPENDS ${QM_MANIFEST} ${QM_ICON})
+endfunction()
