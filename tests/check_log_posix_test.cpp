@@ -1,6 +1,8 @@
-// quillmoor-check on the log of a program killed with SIGKILL in the middle of its session.
+// quillmoor-check on logs of real runs only a POSIX process can give: a program killed with
+// SIGKILL in the middle of its session, and a run left too few handles to search its tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +57,39 @@ TEST(CheckLogKilled, AKilledRunDidNotEnd) {
   EXPECT_EQ(run.lastStage, "all stages done");
   EXPECT_EQ(run.mode, check::Mode::kManual);
   EXPECT_TRUE(t.Exists("data/old.txt"));
+}
+
+// Five handles leave one beside the standard streams and the log: the search can't go below the
+// target and fails through its error line, which the check reports as such.
+TEST(CheckLogFewHandles, ASearchThatFailedIsAnErrorLine) {
+  const char* bin = std::getenv("QUILLMOOR_BIN");
+  if (bin == nullptr) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  test::TempTree t;
+  t.File("data/sub/old.txt", CivilTime{2001, 1, 1, 0, 0, 0, 0});
+  const std::string log = t / "run.log";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    const struct rlimit few { 5, 5 };
+    setrlimit(RLIMIT_NOFILE, &few);
+    setenv("QUILLMOOR_CONSOLE", "1", 1);
+    const std::string path = "PATH=" + t / "data", logArg = "LOG=" + log;
+    execl(bin, bin, path.c_str(), "DAYS=30", logArg.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const check::RunSummary run = check::CheckLog(test::ReadBytes(log));
+  EXPECT_EQ(run.status, check::kErrorLine);
+  EXPECT_TRUE(run.closed);
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_TRUE(t.Exists("data/sub/old.txt"));
 }
 
 }  // namespace

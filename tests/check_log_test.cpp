@@ -1,6 +1,7 @@
 // quillmoor-check on logs the program wrote: runs of the built program (good, missing target,
 // appended with LOGRENEW=, cut short), and console sessions over a fake file system where a
-// failure is needed, since real folders give the program no error to log.
+// failure is needed on every system (a real run fails only where a POSIX process is starved of
+// handles: check_log_posix_test).
 #include <gtest/gtest.h>
 
 #include <string>
