@@ -13,6 +13,7 @@
 
 #include "platform/calendar.h"
 #include "platform/text.h"
+#include "tests/sanitizers.h"
 #include "tests/temp_tree.h"
 #include "tools/check/log_check.h"
 
@@ -64,6 +65,7 @@ TEST(CheckLogKilled, AKilledRunDidNotEnd) {
 TEST(CheckLogFewHandles, ASearchThatFailedIsAnErrorLine) {
   const char* bin = std::getenv("QUILLMOOR_BIN");
   if (bin == nullptr) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  if (test::kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs handles of its own";
   test::TempTree t;
   t.File("data/sub/old.txt", CivilTime{2001, 1, 1, 0, 0, 0, 0});
   const std::string log = t / "run.log";

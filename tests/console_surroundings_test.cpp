@@ -15,6 +15,7 @@
 
 #include "platform/calendar.h"
 #include "tests/log_lines.h"
+#include "tests/sanitizers.h"
 #include "tests/temp_tree.h"
 
 namespace qm {
@@ -137,6 +138,8 @@ TEST(ConsoleSurroundings, LogPastTheFileSizeLimitDoesNotEndTheRun) {
 TEST(ConsoleSurroundings, FewHandlesCleanTheWholeTreeOrFailVisibly) {
   for (const rlim_t limit : {6, 5}) {
     SCOPED_TRACE(limit);
+    // The sanitizers' runtime needs a handle of its own to report, or to check a call.
+    if (limit == 5 && test::kSanitized) continue;
     test::TempTree t;
     std::string folder = "data";
     for (int level = 0; level < 60; ++level) {

@@ -13,6 +13,7 @@
 
 #include "tests/fake_fs.h"
 #include "tests/log_lines.h"
+#include "tests/sanitizers.h"
 #include "tests/script_app.h"
 #include "tests/temp_tree.h"
 #include "ui/form1.h"
@@ -20,11 +21,7 @@
 namespace qm {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using test::kSanitized;
 
 // 10,000 folders, each named by 255 bytes and holding an old file: paths of 2.5 MB, which a
 // list of full paths would need gigabytes for. The program runs under an address-space limit.
