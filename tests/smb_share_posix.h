@@ -178,7 +178,9 @@ wide links = yes
 
     // use_ino: the server's file ids, as the kernel's cifs client gives by default; without it
     // smbnetfs numbers entries by their path, and an entry replaced on the server keeps its
-    // number. Names and attributes stay cached for a minute, longer than any run here.
+    // number. Its listings then carry inode number 0, which readdir() skips (ls shows an empty
+    // folder) while getdents64 gives every record. Names and attributes stay cached for a
+    // minute, longer than any run here.
     mounting_ = true;
     client_ =
         Spawn({"nsenter", "-t", std::to_string(smbd_), "-n", "smbnetfs", w + "/mnt", "-f", "-o",
