@@ -4,23 +4,28 @@
 // `systemd-tmpfiles --clean` with an age line (by modification time). Quillmoor runs with the
 // system's worker count and with one thread. Checks that Quillmoor and the find pair left the
 // same entries behind, and the same files as systemd-tmpfiles (which keeps emptied folders).
-// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix] [--fuse]
+// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix] [--fuse | --smb]
 //   ENTRIES 1000000, WORK FOLDER /tmp, ROUNDS 1 by default; with more rounds the order turns
 //   and the best time of each contender is shown. --bytes: bytes in every file (default 0);
 //   --mix: 1, 4, 8 and 32 KiB in turn. --fuse: every copy is worked on through a bindfs
 //   pass-through mount under the work folder (apt packages bindfs, fuse), a stand-in for a
 //   network share; bindfs serves calls side by side, as a share's server does, and the mounts
-//   are always taken down again.
+//   are always taken down again. --smb: every copy is a real SMB share instead, served by a
+//   private smbd and mounted with smbnetfs (as root; apt packages samba, smbnetfs), its names
+//   and attributes cached for a minute; the servers are always stopped again. The peers can't
+//   list such a share, so only Quillmoor is timed, against find's result on a plain folder.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_tree.h"
 #include "cleanup/passes.h"
 #include "platform/worker_pool.h"
+#include "tests/smb_share_posix.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 
@@ -74,13 +79,20 @@ bool Run(const std::string& command) {
   return std::system(command.c_str()) == 0;
 }
 
-// One contender's copy of the tree: a folder, or with FUSE a backing folder mounted by bindfs.
+enum class Via { kFolder, kBindfs, kSmb };
+
+// One contender's copy of the tree: a folder, or a backing folder mounted by bindfs or served
+// as an SMB share.
 class Copy {
  public:
-  Copy(const std::string& base, const std::string& name, bool fuse)
-      : backing_(base + "/" + name + (fuse ? "-backing" : "")),
-        path_(fuse ? base + "/" + name : backing_),
-        fuse_(fuse) {}
+  Copy(const std::string& base, const std::string& name, Via via)
+      : backing_(base + "/" + name + (via != Via::kFolder ? "-backing" : "")),
+        smbWork_(base + "/" + name + "-smb"),
+        path_(via == Via::kBindfs ? base + "/" + name
+              : via == Via::kSmb  ? smbWork_ + "/mnt/127.0.0.1/share"
+                                  : backing_),
+        fuse_(via == Via::kBindfs),
+        smb_(via == Via::kSmb) {}
   ~Copy() { Unmount(); }
   const std::string& Path() const { return path_; }
   bool Make(const std::string& master) {
@@ -89,12 +101,18 @@ class Copy {
              " && sync")) {
       return false;
     }
+    if (smb_) {
+      share_ = std::make_unique<qm::test::SmbShare>(backing_, smbWork_);
+      if (!share_->WhyNot().empty()) std::fprintf(stderr, "%s\n", share_->WhyNot().c_str());
+      return share_->WhyNot().empty() && share_->Path() == path_;
+    }
     if (!fuse_) return true;
     mounted_ = Run("mkdir -p " + Quoted(path_) + " && bindfs --multithreaded " + Quoted(backing_) +
                    " " + Quoted(path_));
     return mounted_;
   }
   void Unmount() {
+    share_.reset();
     if (mounted_ && !Run("fusermount -u " + Quoted(path_) + " || umount -l " + Quoted(path_))) {
       std::fprintf(stderr, "could not unmount %s\n", path_.c_str());
     }
@@ -109,9 +127,12 @@ class Copy {
 
  private:
   std::string backing_;
+  std::string smbWork_;
   std::string path_;
   bool fuse_;
+  bool smb_;
   bool mounted_ = false;
+  std::unique_ptr<qm::test::SmbShare> share_;
 };
 
 struct Best {
@@ -131,7 +152,7 @@ int main(int argc, char** argv) {
   using namespace qm;
   bench::TreeShape shape;
   std::vector<std::string> positional;
-  bool fuse = false;
+  Via via = Via::kFolder;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--bytes=", 0) == 0) {
@@ -139,7 +160,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--mix") {
       shape.fileBytes = bench::kSizeMix;
     } else if (arg == "--fuse") {
-      fuse = true;
+      via = Via::kBindfs;
+    } else if (arg == "--smb") {
+      via = Via::kSmb;
     } else {
       positional.push_back(arg);
     }
@@ -160,14 +183,21 @@ int main(int argc, char** argv) {
               shape.fileBytes == bench::kSizeMix ? "files of 1, 4, 8, 32 KiB"
               : shape.fileBytes == 0             ? "empty files"
                                      : (std::to_string(shape.fileBytes) + "-byte files").c_str(),
-              bench::Seconds() - t0, workers, fuse ? ", through bindfs" : "");
+              bench::Seconds() - t0, workers,
+              via == Via::kBindfs ? ", through bindfs"
+              : via == Via::kSmb  ? ", through an SMB share (smbnetfs)"
+                                  : "");
 
   // Between the generator's old (2020-01-01) and new (2026-12-01) times, far from both; the
   // age line of systemd-tmpfiles falls between them as well.
   const uint32_t cutoff = PackDos({2023, 1, 1, 0, 0, 0, 0});
   const std::string cutoffText = "2023-01-01 00:00:00";
-  Copy ours(base, "ours", fuse), one(base, "one", fuse), find(base, "find", fuse),
-      tmpfiles(base, "tmpfiles", fuse);
+  // Through smbnetfs the peers would list nothing: with the server's file ids its listings
+  // carry inode number 0, which readdir() skips (Quillmoor reads the raw records). There the
+  // find pair works on a plain folder, as the reference for what is left, and is not timed.
+  const bool peers = via != Via::kSmb;
+  Copy ours(base, "ours", via), one(base, "one", via),
+      find(base, "find", peers ? via : Via::kFolder), tmpfiles(base, "tmpfiles", via);
   const std::string tmpfilesConf = base + "/age.conf";
   {
     FILE* f = std::fopen(tmpfilesConf.c_str(), "w");
@@ -184,6 +214,7 @@ int main(int argc, char** argv) {
     // The shared disk drifts; turning the order each round keeps the drift from taking sides.
     for (int turn = 0; turn < kContenders && !failed; ++turn) {
       const int who = (turn + round) % kContenders;
+      if (!peers && who == kTmpfiles) continue;
       Copy& copy = who == kOurs ? ours : who == kOne ? one : who == kFind ? find : tmpfiles;
       if (!copy.Make(master)) {
         std::fprintf(stderr, "could not make the copy %s\n", copy.Path().c_str());
@@ -222,8 +253,8 @@ int main(int argc, char** argv) {
     same =
         same && cmp(ours.Left(base + "/left-ours", false), find.Left(base + "/left-find", false));
     same = same && cmp(one.Left(base + "/left-one", false), base + "/left-find");
-    same = same && cmp(ours.Left(base + "/files-ours", true),
-                       tmpfiles.Left(base + "/files-tmpfiles", true));
+    same = same && (!peers || cmp(ours.Left(base + "/files-ours", true),
+                                  tmpfiles.Left(base + "/files-tmpfiles", true)));
   }
   for (Copy* c : {&ours, &one, &find, &tmpfiles}) c->Unmount();
   const size_t peak = bench::PeakRss();
@@ -234,13 +265,15 @@ int main(int argc, char** argv) {
   std::printf("quillmoor, %2u workers: %7.2f s (%s)\n", workers, bestOurs.total,
               bestOurs.detail.c_str());
   std::printf("quillmoor, one thread: %7.2f s (%s)\n", bestOne.total, bestOne.detail.c_str());
-  std::printf("find -delete pair:     %7.2f s (%s)\n", bestFind.total, bestFind.detail.c_str());
-  std::printf("systemd-tmpfiles:      %7.2f s (%s)\n", bestTmpfiles.total,
-              bestTmpfiles.detail.c_str());
-  std::printf("ratio quillmoor/find:             %.2f (one thread %.2f)\n",
-              bestOurs.total / bestFind.total, bestOne.total / bestFind.total);
-  std::printf("ratio quillmoor/systemd-tmpfiles: %.2f (one thread %.2f)\n",
-              bestOurs.total / bestTmpfiles.total, bestOne.total / bestTmpfiles.total);
+  if (peers) {
+    std::printf("find -delete pair:     %7.2f s (%s)\n", bestFind.total, bestFind.detail.c_str());
+    std::printf("systemd-tmpfiles:      %7.2f s (%s)\n", bestTmpfiles.total,
+                bestTmpfiles.detail.c_str());
+    std::printf("ratio quillmoor/find:             %.2f (one thread %.2f)\n",
+                bestOurs.total / bestFind.total, bestOne.total / bestFind.total);
+    std::printf("ratio quillmoor/systemd-tmpfiles: %.2f (one thread %.2f)\n",
+                bestOurs.total / bestTmpfiles.total, bestOne.total / bestTmpfiles.total);
+  }
   std::printf("peak memory: %.1f MiB\n", peak / 1048576.0);
   std::printf("entries left behind identical: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
