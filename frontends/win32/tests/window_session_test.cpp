@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "frontends/win32/fonts.h"
+#include "frontends/win32/tests/png_file.h"
 #include "frontends/win32/tests/window_test_support.h"
 #include "frontends/win32/win32_session.h"
 #include "frontends/win32/window_ids.h"
 #include "platform/calendar.h"
 #include "platform/clock.h"
+#include "platform/forms.h"
 #include "tests/fake_fs.h"
 #include "ui/control_message.h"
 
@@ -300,6 +302,59 @@ TEST_F(Win32Session, LayoutScalesWithTheScreensDpi) {
   EXPECT_EQ(panel.bottom - panel.top, 219);
   EXPECT_EQ(SendMessageW(GetDlgItem(main, kIdListBox1), LB_GETITEMHEIGHT, 0, 0), 18);
   s.Form().Close();
+}
+
+// The status bar is the design's 19 pixels high at the bottom and the list box fills what lies
+// between it and the panel (430 x 147 at 96 dpi), at either DPI and after the window grows.
+TEST_F(Win32Session, StatusBarAndListBoxKeepTheDesignsHeights) {
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    const Scale scale(dpi);
+    qm::test::FakeFileSystem fs(kRoot);
+    win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale);
+    ASSERT_TRUE(s.Start());
+    HWND main = s.Window().Handle();
+    HWND status = GetDlgItem(main, kIdStatBar);
+    HWND list = GetDlgItem(main, kIdListBox1);
+    auto check = [&] {
+      RECT client;
+      GetClientRect(main, &client);
+      POINT bottom = {0, client.bottom};
+      ClientToScreen(main, &bottom);
+      const RECT bar = RectOf(status);
+      const RECT box = RectOf(list);
+      EXPECT_EQ(bar.bottom - bar.top, scale(TStatusBar::kHeight));
+      EXPECT_EQ(bar.bottom, bottom.y);
+      EXPECT_EQ(bar.right - bar.left, client.right);
+      EXPECT_EQ(box.bottom, bar.top);
+      EXPECT_EQ(box.bottom - box.top,
+                client.bottom - scale(TForm1::kPanel1Height) - scale(TStatusBar::kHeight));
+      // The parts span the bar's height inside its borders, so their texts show.
+      RECT part = {};
+      SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+      EXPECT_GT(part.bottom - part.top, scale(TStatusBar::kHeight) / 2);
+      EXPECT_LE(part.bottom, bar.bottom - bar.top);
+      return box;
+    };
+    const RECT box = check();
+    if (dpi == 96) {
+      EXPECT_EQ(box.right - box.left, 430);
+      EXPECT_EQ(box.bottom - box.top, 147);
+    }
+    s.Form().StatBar.SetPanel(0, "検索処理中");
+    s.Form().StatBar.SetPanel(1, "3秒");
+    // Wholly on the screen (at 144 dpi its design place runs past a 1024-pixel screen's edge).
+    SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WaitUntil([] { return false; }, 300ms);  // the window on the screen, painted
+    EXPECT_TRUE(
+        SaveWindowPng(main, ScreenshotDir(), L"status_bar_" + std::to_wstring(dpi) + L"dpi"));
+    const RECT r = RectOf(main);
+    SetWindowPos(main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + scale(300),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    check();
+    s.Form().Close();
+  }
 }
 
 TEST_F(Win32Session, AMillionLinesAreCountedAndReadWithoutCopies) {
