@@ -214,13 +214,10 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;  // logoff and shutdown are never held up
     case WM_ENDSESSION:
-      // The session may end the process as soon as this returns: a close request, which
-      // closes now (with the log's closing line) unless a run is in progress; a run on the way
-      // is also asked to stop at its next safe point, so that it closes as soon as it can.
-      if (wParam != FALSE) {
-        Dispatch([this] { form_.Close(); });
-        if (form_.Busy() && !form_.StopRequested()) Dispatch([this] { form_.Close(); });
-      }
+      // The session may end the process as soon as this returns: the window closes now, or,
+      // with a run or pass under way (this may come in the middle of one), the log gets its
+      // closing line now and the work stops at its next safe point.
+      if (wParam != FALSE) Dispatch([this] { form_.EndSession(); });
       return 0;
     case WM_SIZE:
       Layout();

@@ -147,19 +147,33 @@ TEST_F(Win32Session, TheSessionsEndClosesBeforeItReturnsAndStopsAPass) {
   HookedFs fs;
   const uint32_t old = PackDos(CivilTime{2001, 1, 1, 0, 0, 0, 0});
   for (int i = 0; i < 5; ++i) fs.AddFile(fs.Root(), "old_" + std::to_string(i) + ".txt", old);
-  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  TempTree logFolder;
+  const std::string log = logFolder.Path() + "\\run.log";
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1", "LOGX=" + log}, fs, clock_, scale_);
   ASSERT_TRUE(s.WindowCreated());
   ASSERT_TRUE(s.Start());
   HWND main = s.Window().Handle();
   s.Form().Timer1Timer();
   int removals = 0;
+  std::string lastWhenReturned;
   fs.onRemove = [&] {
-    if (removals++ == 1) SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+    if (removals++ == 1) {
+      SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+      // The process may end here: the closing line must already be in the log.
+      const std::vector<std::string> lines = LogLines(log);
+      lastWhenReturned = lines.empty() ? "<empty>" : lines.back();
+    }
     Sleep(20);  // so that the pass's event points really pump
   };
   SendMessageW(main, WM_COMMAND, kIdN2, 0);
   EXPECT_EQ(removals, 2);  // stopped before its next entry
   EXPECT_TRUE(s.Form().Closed());
+  EXPECT_EQ(lastWhenReturned, "Quillmoor削除終了しました");
+  // Nothing the stopped pass still did follows it, and it is there once.
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Quillmoor削除終了しました"), 1);
 }
 
 TEST_F(Win32Session, ListingArmedDuringAPassRunsOnceThePassHasEnded) {
