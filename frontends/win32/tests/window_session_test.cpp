@@ -371,6 +371,60 @@ TEST_F(Win32Session, StatusBarAndListBoxKeepTheDesignsHeights) {
   }
 }
 
+// Dark pixels (text drawn dark on the light face colour) in a screen or memory DC's rectangle.
+int DarkPixels(HDC dc, int left, int top, int width, int height) {
+  int dark = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++dark;
+    }
+  }
+  return dark;
+}
+
+// The bold labels show more ink than the same texts drawn regular, whether or not the face has
+// a bold cut of its own.
+TEST_F(Win32Session, BoldLabelsShowMoreInkThanRegularOnes) {
+  qm::test::FakeFileSystem fs(kRoot);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  WaitUntil([] { return false; }, 300ms);
+  HWND panel = GetDlgItem(main, kIdPanel1);
+  for (const wchar_t* text : {L"基本動作", L"処理概要"}) {
+    HWND label = FindWindowExW(panel, nullptr, L"STATIC", text);
+    ASSERT_NE(label, nullptr) << U(text);
+    const RECT r = RectOf(label);
+    HDC screen = GetDC(nullptr);
+    const int bold = DarkPixels(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(nullptr, screen);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC screenForBitmap = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screenForBitmap, 200, 50);
+    ReleaseDC(nullptr, screenForBitmap);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    const RECT all = {0, 0, 200, 50};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    HFONT font = MakeFont(WindowFace(), scale_(kFontPixels), false);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 0, 0, text, static_cast<int>(wcslen(text)));
+    const int regular = DarkPixels(dc, 0, 0, 200, 50);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    EXPECT_GT(regular, 0) << U(text);
+    EXPECT_GT(bold, regular * 11 / 10) << U(text) << ": bold " << bold << ", regular " << regular;
+  }
+  s.Form().Close();
+}
+
 TEST_F(Win32Session, AMillionLinesAreCountedAndReadWithoutCopies) {
   qm::test::FakeFileSystem fs(kRoot);
   win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
