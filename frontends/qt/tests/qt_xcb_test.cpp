@@ -92,7 +92,15 @@ TEST_F(XcbTest, AboutBoxFrameIsCentredOverTheMainWindowFrame) {
     bool shown = false;
     WithAboutBox(s, [&](AboutBox& b) {
       shown = true;
-      QTest::qWait(100);  // whatever the window manager does once the box is mapped
+      // Whatever the window manager still does once the box is mapped, within a second.
+      (void)QTest::qWaitFor(
+          [&] {
+            XSync(display_, False);
+            const QPointF off = FrameCentre(display_, static_cast<Window>(b.winId())) -
+                                FrameCentre(display_, static_cast<Window>(s.Window().winId()));
+            return std::abs(off.x()) + std::abs(off.y()) <= 2.0;
+          },
+          1000);
       box = b.frameGeometry().center();
       XSync(display_, False);
       boxOnScreen = FrameCentre(display_, static_cast<Window>(b.winId()));
