@@ -134,8 +134,25 @@ void TForm1::KeepListedTree() {
 
 void TForm1::FormClose() {
   FreeEntryList();
+  EndLog();
+}
+
+void TForm1::EndLog() {
+  if (logEnded_) return;
+  logEnded_ = true;
   Log.WriteLog(0, kClosing);
   Log.CloseLog();
+}
+
+void TForm1::EndSession() {
+  if (closed_) return;
+  if (!Busy()) {
+    Close();
+    return;
+  }
+  closePending_ = true;
+  stopRequested_ = true;
+  EndLog();
 }
 
 void TForm1::Close() {

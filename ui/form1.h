@@ -51,6 +51,12 @@ class TForm1 : private PassHost {
   // handler threw out of the middle of a run or pass, and nothing can end that work any more.
   // The window closes at once, with the log's closing line.
   void CloseAfterFailure();
+  // The session ends (logoff, shutdown) and the process may be ended once the front end's
+  // handler returns: with nothing under way, a close as any other; during a run or pass, the
+  // work is asked to stop at its next event point and the closing line goes to the log now,
+  // which is closed so that nothing the work still does follows it. The window then closes
+  // when the work has ended.
+  void EndSession();
   bool Closed() const { return closed_; }
   // True once a second close request has asked the work in progress to stop.
   bool StopRequested() const { return stopRequested_; }
@@ -103,6 +109,8 @@ class TForm1 : private PassHost {
 
  private:
   void SetHeight(int h);
+  // The closing line and the log's close, once.
+  void EndLog();
   void SetCursor(TCursor c);
   enum class AfterReport { kRepaint, kProcessEvents };
   // Status panel 0 gets the text, panel 1 the seconds since `start` (without one, panel 1 keeps
@@ -140,6 +148,7 @@ class TForm1 : private PassHost {
   bool stopRequested_ = false;
   bool runDeferred_ = false;
   bool closed_ = false;
+  bool logEnded_ = false;  // the closing line is written and the log closed
 };
 
 }  // namespace qm

@@ -120,8 +120,10 @@ void AboutBox::CentreOverOwner() {
     frame.moveLeft(std::max(desk.left(), std::min(frame.left(), desk.right() - frame.width() + 1)));
     frame.moveTop(std::max(desk.top(), std::min(frame.top(), desk.bottom() - frame.height() + 1)));
   }
-  // A window's position is its frame's corner.
-  move(frame.topLeft());
+  // The box asks for the place of its client area (X11: a user-specified position with static
+  // gravity), and the window manager puts the frame around it; asking for the frame's corner
+  // would put the client area there and the frame that much higher and further left.
+  setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), size()));
   setAttribute(Qt::WA_Moved, false);
 }
 

@@ -145,4 +145,39 @@ bool DrawsUnderscore(HFONT font) {
   return ink;
 }
 
+int InkOf(HFONT font, const std::wstring& text) {
+  constexpr int kWidth = 256;
+  constexpr int kHeight = 64;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  const RECT all = {0, 0, kWidth, kHeight};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  TextOutW(dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+  int ink = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++ink;
+    }
+  }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBmp);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return ink;
+}
+
+bool NeedsOverstrike(HFONT regular, HFONT bold) {
+  // A real bold adds a good deal more than a tenth to the strokes of these characters.
+  const std::wstring sample = L"基本動作処理概要";
+  const int plain = InkOf(regular, sample);
+  return InkOf(bold, sample) * 10 <= plain * 11;
+}
+
 }  // namespace qm::win32

@@ -35,6 +35,12 @@ HFONT MakeFont(const std::wstring& face, int pixels, bool bold, bool crisp = fal
 // The fixed font, `pixels` high or smaller, so that a whole line of it (the descent with the
 // underscore included) fits a row of `rowPixels`; drawn unsmoothed, as a bitmap font is.
 HFONT MakeFixedFont(int pixels, int rowPixels);
+// Dark pixels of `text` drawn in `font`, black on white.
+int InkOf(HFONT font, const std::wstring& text);
+// Whether `bold` shows as bold: a face without a bold cut of its own may be emboldened by
+// nothing at small sizes (Wine adds no ink at 12 pixels), and is then drawn twice, a pixel apart.
+bool NeedsOverstrike(HFONT regular, HFONT bold);
+
 // Whether the font draws any ink for the underscore: some faces' hinting drops the thin stroke
 // at small sizes, and "a_b" would read as "a b".
 bool DrawsUnderscore(HFONT font);

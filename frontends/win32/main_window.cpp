@@ -32,19 +32,14 @@ MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
   panel_ = std::make_unique<SettingsPanel>(form_, hwnd_, kIdPanel1, scale);
   list_ = std::make_unique<ListBoxView>(form_.ListBox1, hwnd_, kIdListBox1, scale);
+  // The bar's own height follows its font (20 pixels for this one at 96 dpi); the design's is
+  // 19, so the window places and sizes it.
   status_ =
-      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0,
-                      0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatBar)),
+      CreateWindowExW(0, STATUSCLASSNAMEW, nullptr,
+                      WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+                      0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatBar)),
                       GetModuleHandleW(nullptr), nullptr);
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  SendMessageW(status_, SB_SETMINHEIGHT, scale(TStatusBar::kHeight) - 2, 0);
-  int edges[TStatusBar::kPanels];
-  int right = 0;
-  for (int i = 0; i < TStatusBar::kPanels; ++i) {
-    right += scale(TStatusBar::kPanelWidths[i]);
-    edges[i] = right;
-  }
-  SendMessageW(status_, SB_SETPARTS, TStatusBar::kPanels, reinterpret_cast<LPARAM>(edges));
   Layout();
   form_.SetObserver(this);
   TimerChanged();
@@ -79,10 +74,17 @@ void MainWindow::Layout() {
   if (hwnd_ == nullptr || !list_ || status_ == nullptr) return;
   RECT client;
   GetClientRect(hwnd_, &client);
-  SendMessageW(status_, WM_SIZE, 0, 0);  // the status bar places itself at the bottom
-  RECT status;
-  GetWindowRect(status_, &status);
-  const int statusHeight = status.bottom - status.top;
+  const int statusHeight = scale_(TStatusBar::kHeight);
+  SetWindowPos(status_, nullptr, 0, std::max<LONG>(0, client.bottom - statusHeight), client.right,
+               statusHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The parts take their height from the bar when they are set.
+  int edges[TStatusBar::kPanels];
+  int right = 0;
+  for (int i = 0; i < TStatusBar::kPanels; ++i) {
+    right += scale_(TStatusBar::kPanelWidths[i]);
+    edges[i] = right;
+  }
+  SendMessageW(status_, SB_SETPARTS, TStatusBar::kPanels, reinterpret_cast<LPARAM>(edges));
   const int panelHeight = scale_(TForm1::kPanel1Height);
   SetWindowPos(panel_->Handle(), nullptr, 0, 0, client.right, panelHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
@@ -212,13 +214,10 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;  // logoff and shutdown are never held up
     case WM_ENDSESSION:
-      // The session may end the process as soon as this returns: a close request, which
-      // closes now (with the log's closing line) unless a run is in progress; a run on the way
-      // is also asked to stop at its next safe point, so that it closes as soon as it can.
-      if (wParam != FALSE) {
-        Dispatch([this] { form_.Close(); });
-        if (form_.Busy() && !form_.StopRequested()) Dispatch([this] { form_.Close(); });
-      }
+      // The session may end the process as soon as this returns: the window closes now, or,
+      // with a run or pass under way (this may come in the middle of one), the log gets its
+      // closing line now and the work stops at its next safe point.
+      if (wParam != FALSE) Dispatch([this] { form_.EndSession(); });
       return 0;
     case WM_SIZE:
       Layout();

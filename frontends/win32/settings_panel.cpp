@@ -32,6 +32,10 @@ SettingsPanel::SettingsPanel(const TForm1& form, HWND parent, int id, Scale scal
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
   bold_ = MakeFont(WindowFace(), scale(kFontPixels), true);
   modeFont_ = MakeFont(WindowFace(), scale(15), true);
+  overstrikeBold_ = NeedsOverstrike(font_, bold_);
+  HFONT modeRegular = MakeFont(WindowFace(), scale(15), false);
+  overstrikeMode_ = NeedsOverstrike(modeRegular, modeFont_);
+  DeleteObject(modeRegular);
 
   AddLabel(21, 18, L"ディレクトリ", font_);
   modelLabels_.emplace_back(&form.DirectoryLbl, AddLabel(83, 18, L"", font_));
@@ -60,9 +64,10 @@ SettingsPanel::~SettingsPanel() {
 }
 
 HWND SettingsPanel::AddLabel(int left, int top, const wchar_t* text, HFONT font) {
-  HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                               scale_(left), scale_(top), 0, 0, hwnd_, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+  const DWORD kind = Overstruck(font) ? SS_OWNERDRAW : SS_LEFT | SS_NOPREFIX;
+  HWND label =
+      CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | kind, scale_(left), scale_(top),
+                      0, 0, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   FitLabel(label);
   return label;
@@ -81,7 +86,10 @@ void SettingsPanel::FitLabel(HWND label) {
   GetTextMetricsW(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(label, dc);
-  SetWindowPos(label, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, tm.tmHeight),
+  // An overstruck label's second drawing reaches a pixel further.
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+  const LONG width = size.cx + (length > 0 && Overstruck(font) ? 1 : 0);
+  SetWindowPos(label, nullptr, 0, 0, width, std::max<LONG>(size.cy, tm.tmHeight),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -131,6 +139,27 @@ LRESULT CALLBACK SettingsPanel::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   return self->Handle(msg, wParam, lParam);
 }
 
+bool SettingsPanel::Overstruck(HFONT font) const {
+  return (font == bold_ && overstrikeBold_) || (font == modeFont_ && overstrikeMode_);
+}
+
+void SettingsPanel::DrawLabel(const DRAWITEMSTRUCT& item) {
+  const int length = GetWindowTextLengthW(item.hwndItem);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  GetWindowTextW(item.hwndItem, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(
+      item.hDC, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  SetBkMode(item.hDC, TRANSPARENT);
+  SetTextColor(item.hDC, item.hwndItem == mode_ ? kMaroon : GetSysColor(COLOR_WINDOWTEXT));
+  // Twice, a pixel apart: the bold the face itself does not show.
+  for (int dx : {0, 1}) {
+    TextOutW(item.hDC, item.rcItem.left + dx, item.rcItem.top, text.c_str(), length);
+  }
+  SelectObject(item.hDC, old);
+}
+
 LRESULT SettingsPanel::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_PAINT:
@@ -139,6 +168,12 @@ LRESULT SettingsPanel::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       InvalidateRect(hwnd_, nullptr, TRUE);
       break;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_STATIC) break;
+      DrawLabel(*item);
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

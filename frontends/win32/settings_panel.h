@@ -31,6 +31,8 @@ class SettingsPanel {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   HWND AddLabel(int left, int top, const wchar_t* text, HFONT font);
   void FitLabel(HWND label);
+  bool Overstruck(HFONT font) const;
+  void DrawLabel(const DRAWITEMSTRUCT& item);
   void Paint();
   RECT SplitterRect() const;
 
@@ -40,6 +42,9 @@ class SettingsPanel {
   HFONT bold_ = nullptr;
   HFONT modeFont_ = nullptr;
   HWND mode_ = nullptr;
+  // The bold fonts whose labels are drawn twice, a pixel apart (see NeedsOverstrike).
+  bool overstrikeBold_ = false;
+  bool overstrikeMode_ = false;
   std::vector<std::pair<const TLabel*, HWND>> modelLabels_;
   int bevel1Height_;  // design pixels; the splitter lies just below
   bool dragging_ = false;

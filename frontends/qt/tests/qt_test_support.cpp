@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <ctime>
 
@@ -78,11 +79,26 @@ CivilTime Now() {
   return LocalCivil(static_cast<int64_t>(std::time(nullptr)));
 }
 
-bool SaveScreenshot(QWidget& w, const QString& name) {
+namespace {
+
+QString ScreenshotDir() {
   QString dir = qEnvironmentVariable("QUILLMOOR_SCREENSHOT_DIR");
   if (dir.isEmpty()) dir = QDir::currentPath() + "/screenshots";
-  if (!QDir().mkpath(dir)) return false;
-  return w.grab().toImage().save(dir + "/" + name + ".png");
+  return QDir().mkpath(dir) ? dir : QString();
+}
+
+}  // namespace
+
+bool SaveScreenshot(QWidget& w, const QString& name) {
+  const QString dir = ScreenshotDir();
+  return !dir.isEmpty() && w.grab().toImage().save(dir + "/" + name + ".png");
+}
+
+bool SaveScreenScreenshot(const QString& name) {
+  const QString dir = ScreenshotDir();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return !dir.isEmpty() && screen != nullptr &&
+         screen->grabWindow(0).toImage().save(dir + "/" + name + ".png");
 }
 
 std::string ReadLogUtf8(const std::string& path) {

@@ -41,6 +41,8 @@ CivilTime LongAgo();
 CivilTime Now();
 // Saves a picture of the widget as <screenshot folder>/<name>.png; false when it failed.
 bool SaveScreenshot(QWidget& w, const QString& name);
+// The same of the whole screen, window manager's frames included.
+bool SaveScreenScreenshot(const QString& name);
 // The log file's bytes turned from code page 932 into UTF-8.
 std::string ReadLogUtf8(const std::string& path);
 

@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <thread>
+
+// Last: Xlib's macros clash with standard names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -56,12 +61,46 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-XServer::XServer() {
+namespace {
+
+// What xrdb -merge would leave on the root window for "Xft.dpi: <dpi>".
+void SetXftDpi(const std::string& name, int dpi) {
+  Display* d = XOpenDisplay(name.c_str());
+  if (d == nullptr) return;
+  const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+  XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.c_str()),
+                  static_cast<int>(resources.size()));
+  XSync(d, False);
+  XCloseDisplay(d);
+}
+
+bool HasWindowManager(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &count, &after, &data) == Success &&
+                     count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+XServer::XServer(int dpi) {
   int fds[2];
   if (pipe(fds) != 0) return;
+  const std::string screen =
+      std::to_string(1024 * dpi / 96) + "x" + std::to_string(768 * dpi / 96) + "x24";
   const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-screen",       "0",          "1024x768x24",
-                                         "-nolisten",     "tcp"};
+                                         "-screen", "0", screen, "-dpi", std::to_string(dpi),
+                                         "-nolisten", "tcp",
+                                         // The resources set below outlive their client.
+                                         "-noreset"};
   pid_ = Spawn(args, ChildEnv({}));
   close(fds[1]);
   pollfd p = {fds[0], POLLIN, 0};
@@ -70,6 +109,7 @@ XServer::XServer() {
   while (pid_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (!number.empty()) name_ = ":" + number;
+  if (!name_.empty() && dpi != 96) SetXftDpi(name_, dpi);
 }
 
 XServer::~XServer() {
@@ -83,6 +123,33 @@ void XServer::Kill() {
   kill(pid_, SIGKILL);
   WaitExit(pid_, 5s);
   pid_ = -1;
+}
+
+WindowManager::WindowManager(const std::string& display) {
+  // Its default configuration, not whatever the user running the tests has.
+  char dir[] = "/tmp/quillmoor-openbox-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return;
+  config_ = dir;
+  pid_ = Spawn(
+      {"/usr/bin/openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"},
+      ChildEnv({{"DISPLAY", display}, {"XDG_CONFIG_HOME", config_}, {"XDG_CACHE_HOME", config_}}));
+  if (pid_ <= 0) return;
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!(running_ = HasWindowManager(d)) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(20ms);
+  }
+  XCloseDisplay(d);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    WaitExit(pid_, 5s);
+  }
+  std::error_code ignored;
+  if (!config_.empty()) std::filesystem::remove_all(config_, ignored);
 }
 
 }  // namespace qm::qt::test

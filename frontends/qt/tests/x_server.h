@@ -1,5 +1,5 @@
-// Helpers of the X11 tests: child processes with a chosen environment, and an Xvfb server of
-// the test's own.
+// Helpers of the X11 tests: child processes with a chosen environment, an Xvfb server of the
+// test's own and a window manager (openbox) on it.
 #pragma once
 
 #include <sys/types.h>
@@ -19,10 +19,12 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 // 128 + the signal that ended it.
 int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
 
-// An Xvfb server on a display number it picks itself, ready once it has told the number.
+// An Xvfb server on a display number it picks itself, ready once it has told the number. At
+// another `dpi` than 96 the screen is as much larger and its resources say Xft.dpi, which is
+// where Qt and the window manager's fonts take the DPI from.
 class XServer {
  public:
-  XServer();
+  explicit XServer(int dpi = 96);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -34,6 +36,22 @@ class XServer {
  private:
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// openbox on `display`, with its own default configuration, ready once it has announced itself
+// on the root window (_NET_SUPPORTING_WM_CHECK).
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+  std::string config_;
 };
 
 }  // namespace qm::qt::test

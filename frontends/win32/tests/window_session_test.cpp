@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "frontends/win32/fonts.h"
+#include "frontends/win32/tests/png_file.h"
 #include "frontends/win32/tests/window_test_support.h"
 #include "frontends/win32/win32_session.h"
 #include "frontends/win32/window_ids.h"
 #include "platform/calendar.h"
 #include "platform/clock.h"
+#include "platform/forms.h"
 #include "tests/fake_fs.h"
 #include "ui/control_message.h"
 
@@ -145,19 +147,33 @@ TEST_F(Win32Session, TheSessionsEndClosesBeforeItReturnsAndStopsAPass) {
   HookedFs fs;
   const uint32_t old = PackDos(CivilTime{2001, 1, 1, 0, 0, 0, 0});
   for (int i = 0; i < 5; ++i) fs.AddFile(fs.Root(), "old_" + std::to_string(i) + ".txt", old);
-  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  TempTree logFolder;
+  const std::string log = logFolder.Path() + "\\run.log";
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1", "LOGX=" + log}, fs, clock_, scale_);
   ASSERT_TRUE(s.WindowCreated());
   ASSERT_TRUE(s.Start());
   HWND main = s.Window().Handle();
   s.Form().Timer1Timer();
   int removals = 0;
+  std::string lastWhenReturned;
   fs.onRemove = [&] {
-    if (removals++ == 1) SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+    if (removals++ == 1) {
+      SendMessageW(main, WM_ENDSESSION, TRUE, 0);
+      // The process may end here: the closing line must already be in the log.
+      const std::vector<std::string> lines = LogLines(log);
+      lastWhenReturned = lines.empty() ? "<empty>" : lines.back();
+    }
     Sleep(20);  // so that the pass's event points really pump
   };
   SendMessageW(main, WM_COMMAND, kIdN2, 0);
   EXPECT_EQ(removals, 2);  // stopped before its next entry
   EXPECT_TRUE(s.Form().Closed());
+  EXPECT_EQ(lastWhenReturned, "Quillmoor削除終了しました");
+  // Nothing the stopped pass still did follows it, and it is there once.
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Quillmoor削除終了しました");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Quillmoor削除終了しました"), 1);
 }
 
 TEST_F(Win32Session, ListingArmedDuringAPassRunsOnceThePassHasEnded) {
@@ -299,6 +315,113 @@ TEST_F(Win32Session, LayoutScalesWithTheScreensDpi) {
   GetWindowRect(GetDlgItem(main, kIdPanel1), &panel);
   EXPECT_EQ(panel.bottom - panel.top, 219);
   EXPECT_EQ(SendMessageW(GetDlgItem(main, kIdListBox1), LB_GETITEMHEIGHT, 0, 0), 18);
+  s.Form().Close();
+}
+
+// The status bar is the design's 19 pixels high at the bottom and the list box fills what lies
+// between it and the panel (430 x 147 at 96 dpi), at either DPI and after the window grows.
+TEST_F(Win32Session, StatusBarAndListBoxKeepTheDesignsHeights) {
+  for (const int dpi : {96, 144}) {
+    SCOPED_TRACE(dpi);
+    const Scale scale(dpi);
+    qm::test::FakeFileSystem fs(kRoot);
+    win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale);
+    ASSERT_TRUE(s.Start());
+    HWND main = s.Window().Handle();
+    HWND status = GetDlgItem(main, kIdStatBar);
+    HWND list = GetDlgItem(main, kIdListBox1);
+    auto check = [&] {
+      RECT client;
+      GetClientRect(main, &client);
+      POINT bottom = {0, client.bottom};
+      ClientToScreen(main, &bottom);
+      const RECT bar = RectOf(status);
+      const RECT box = RectOf(list);
+      EXPECT_EQ(bar.bottom - bar.top, scale(TStatusBar::kHeight));
+      EXPECT_EQ(bar.bottom, bottom.y);
+      EXPECT_EQ(bar.right - bar.left, client.right);
+      EXPECT_EQ(box.bottom, bar.top);
+      EXPECT_EQ(box.bottom - box.top,
+                client.bottom - scale(TForm1::kPanel1Height) - scale(TStatusBar::kHeight));
+      // The parts span the bar's height inside its borders, so their texts show.
+      RECT part = {};
+      SendMessageW(status, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+      EXPECT_GT(part.bottom - part.top, scale(TStatusBar::kHeight) / 2);
+      EXPECT_LE(part.bottom, bar.bottom - bar.top);
+      return box;
+    };
+    const RECT box = check();
+    if (dpi == 96) {
+      EXPECT_EQ(box.right - box.left, 430);
+      EXPECT_EQ(box.bottom - box.top, 147);
+    }
+    s.Form().StatBar.SetPanel(0, "検索処理中");
+    s.Form().StatBar.SetPanel(1, "3秒");
+    // Wholly on the screen (at 144 dpi its design place runs past a 1024-pixel screen's edge).
+    SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WaitUntil([] { return false; }, 300ms);  // the window on the screen, painted
+    EXPECT_TRUE(
+        SaveWindowPng(main, ScreenshotDir(), L"status_bar_" + std::to_wstring(dpi) + L"dpi"));
+    const RECT r = RectOf(main);
+    SetWindowPos(main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + scale(300),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    check();
+    s.Form().Close();
+  }
+}
+
+// Dark pixels (text drawn dark on the light face colour) in a screen or memory DC's rectangle.
+int DarkPixels(HDC dc, int left, int top, int width, int height) {
+  int dark = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) ++dark;
+    }
+  }
+  return dark;
+}
+
+// The bold labels show more ink than the same texts drawn regular, whether or not the face has
+// a bold cut of its own.
+TEST_F(Win32Session, BoldLabelsShowMoreInkThanRegularOnes) {
+  qm::test::FakeFileSystem fs(kRoot);
+  win32::Win32Session s({"PATH=C:\\fake", "DAYS=5", "DEBUG=1"}, fs, clock_, scale_);
+  ASSERT_TRUE(s.Start());
+  HWND main = s.Window().Handle();
+  SetWindowPos(main, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  WaitUntil([] { return false; }, 300ms);
+  HWND panel = GetDlgItem(main, kIdPanel1);
+  for (const wchar_t* text : {L"基本動作", L"処理概要"}) {
+    HWND label = FindWindowExW(panel, nullptr, L"STATIC", text);
+    ASSERT_NE(label, nullptr) << U(text);
+    const RECT r = RectOf(label);
+    HDC screen = GetDC(nullptr);
+    const int bold = DarkPixels(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ReleaseDC(nullptr, screen);
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HDC screenForBitmap = GetDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(screenForBitmap, 200, 50);
+    ReleaseDC(nullptr, screenForBitmap);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    const RECT all = {0, 0, 200, 50};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    HFONT font = MakeFont(WindowFace(), scale_(kFontPixels), false);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 0, 0, text, static_cast<int>(wcslen(text)));
+    const int regular = DarkPixels(dc, 0, 0, 200, 50);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    EXPECT_GT(regular, 0) << U(text);
+    EXPECT_GT(bold, regular * 11 / 10) << U(text) << ": bold " << bold << ", regular " << regular;
+  }
   s.Form().Close();
 }
 
