@@ -18,6 +18,7 @@ int RunQtFrontend(int argc, char** argv, const std::vector<std::string>& params,
   noDisplay = false;
   const std::string platform = qt::ChooseQtPlatform();
   if (platform.empty()) {
+    qt::ReleaseDisplayProbe();
     noDisplay = true;
     return 0;
   }
@@ -34,6 +35,7 @@ int RunQtFrontend(int argc, char** argv, const std::vector<std::string>& params,
   // Made before the application, so that it outlasts the application's teardown.
   qt::TeardownGuard teardown;
   QApplication app(qtArgc, qtArgv);
+  qt::ReleaseDisplayProbe();
   app.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutions();
   QApplication::setFont(qt::WindowFont());

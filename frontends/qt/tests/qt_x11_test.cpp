@@ -241,6 +241,36 @@ TEST(QtDisplayLoss, ServerDyingEndsTheRunWithTheClosingLine) {
   }
 }
 
+// A bare X server with the program as its only client: the display check's connection must
+// not be the last one to leave before Qt connects (the server would reset and refuse Qt's,
+// about every other time).
+TEST(QtStartUp, WindowOpensOnAServerThatResetsWhenIdle) {
+  XServer server(true);
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  qm::test::TempTree tree;
+  qm::test::TempTree logs;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const std::string log = logs / ("run" + std::to_string(i) + ".log");
+    const pid_t host = Spawn(
+        {Required("QT_FRONTEND_HOST"), "PATH=" + tree.Path(), "DAYS=1", "DEBUG=1", "LOG=" + log},
+        ChildEnv({{"DISPLAY", server.Name()}}));
+    ASSERT_GT(host, 0);
+    // The window waits for input once the run has started; a close request then ends it.
+    EXPECT_TRUE(Eventually(
+        [&] {
+          return qm::test::ReadBytes(log).find(EncodeCp932("Quillmoor削除処理を開始しました")) !=
+                 std::string::npos;
+        },
+        5s));
+    std::this_thread::sleep_for(200ms);
+    kill(host, SIGTERM);
+    EXPECT_EQ(WaitExit(host, 10s), 0);
+    EXPECT_NE(qm::test::ReadBytes(log).find(EncodeCp932("Quillmoor削除終了しました")),
+              std::string::npos);
+  }
+}
+
 TEST(QtFallback, NoOpenableDisplayReportsNoDisplay) {
   qm::test::TempTree tree;
   const std::vector<std::map<std::string, std::string>> envs = {

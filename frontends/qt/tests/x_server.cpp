@@ -56,12 +56,13 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-XServer::XServer() {
+XServer::XServer(bool resetsWhenIdle) {
   int fds[2];
   if (pipe(fds) != 0) return;
-  const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-screen",       "0",          "1024x768x24",
-                                         "-nolisten",     "tcp"};
+  std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                   "-screen",       "0",          "1024x768x24",
+                                   "-nolisten",     "tcp"};
+  if (!resetsWhenIdle) args.push_back("-noreset");
   pid_ = Spawn(args, ChildEnv({}));
   close(fds[1]);
   pollfd p = {fds[0], POLLIN, 0};

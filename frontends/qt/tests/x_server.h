@@ -20,9 +20,11 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
 
 // An Xvfb server on a display number it picks itself, ready once it has told the number.
+// Unless `resetsWhenIdle`, it does not reset when its last client leaves (a reset refuses the
+// connections made meanwhile, so a test's next connection could fail).
 class XServer {
  public:
-  XServer();
+  explicit XServer(bool resetsWhenIdle = false);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
