@@ -36,13 +36,21 @@ bool PluginPresent(const std::string& name) {
   return false;
 }
 
+#ifdef QUILLMOOR_QT_X11
+xcb_connection_t* gProbe = nullptr;
+#endif
+
 bool CanOpenX11(const std::string& displayName) {
   if (displayName.empty()) return false;
 #ifdef QUILLMOOR_QT_X11
+  ReleaseDisplayProbe();
   xcb_connection_t* c = xcb_connect(displayName.c_str(), nullptr);
-  const bool ok = xcb_connection_has_error(c) == 0;
-  xcb_disconnect(c);
-  return ok;
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return false;
+  }
+  gProbe = c;
+  return true;
 #else
   return true;
 #endif
@@ -55,6 +63,13 @@ bool Usable(const std::string& name) {
 }
 
 }  // namespace
+
+void ReleaseDisplayProbe() {
+#ifdef QUILLMOOR_QT_X11
+  if (gProbe != nullptr) xcb_disconnect(gProbe);
+  gProbe = nullptr;
+#endif
+}
 
 std::string ChooseQtPlatform() {
   const std::string requested = Env("QT_QPA_PLATFORM");

@@ -13,15 +13,20 @@ namespace qm::qt {
 namespace {
 
 std::atomic<TForm1*> gGuarded{nullptr};
+std::atomic<bool> gTearingDown{false};
+
+[[noreturn]] void EndNow() {
+  std::fflush(nullptr);
+  _exit(0);
+}
 
 void FinishOnExit() {
   TForm1* form = gGuarded.exchange(nullptr);
-  if (form == nullptr) return;
+  if (form == nullptr && !gTearingDown) return;
   // Runs first among the exit handlers (it is registered after the window is up), so the log
   // is still whole. Nothing of Qt is touched: its connection is gone.
-  if (!form->Closed()) form->FormClose();
-  std::fflush(nullptr);
-  _exit(0);
+  if (form != nullptr && !form->Closed()) form->FormClose();
+  EndNow();
 }
 
 }  // namespace
@@ -39,6 +44,16 @@ ExitGuard::ExitGuard(TForm1& form) {
 
 ExitGuard::~ExitGuard() {
   gGuarded = nullptr;
+}
+
+void TeardownGuard::Over() {
+  if (DisplayLost()) EndNow();
+  gTearingDown = true;
+}
+
+TeardownGuard::~TeardownGuard() {
+  // A normal end from here on: the leak check and the exit status are the process's own again.
+  gTearingDown = false;
 }
 
 }  // namespace qm::qt

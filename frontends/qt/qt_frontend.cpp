@@ -6,6 +6,7 @@
 
 #include "frontends/qt/control_message.h"
 #include "frontends/qt/display_choice.h"
+#include "frontends/qt/display_loss.h"
 #include "frontends/qt/fonts.h"
 #include "frontends/qt/qt_session.h"
 #include "platform/clock.h"
@@ -17,6 +18,7 @@ int RunQtFrontend(int argc, char** argv, const std::vector<std::string>& params,
   noDisplay = false;
   const std::string platform = qt::ChooseQtPlatform();
   if (platform.empty()) {
+    qt::ReleaseDisplayProbe();
     noDisplay = true;
     return 0;
   }
@@ -30,15 +32,22 @@ int RunQtFrontend(int argc, char** argv, const std::vector<std::string>& params,
   std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "quillmoor";
   int qtArgc = 1;
   char* qtArgv[] = {name.data(), nullptr};
+  // Made before the application, so that it outlasts the application's teardown.
+  qt::TeardownGuard teardown;
   QApplication app(qtArgc, qtArgv);
+  qt::ReleaseDisplayProbe();
   app.setQuitOnLastWindowClosed(false);
   qt::InstallFontSubstitutions();
   QApplication::setFont(qt::WindowFont());
 
   SystemClock clock;
-  qt::QtSession session(params, SystemFileSystem(), clock);
-  if (!session.Start()) return 0;
-  return session.Exec();
+  {
+    qt::QtSession session(params, SystemFileSystem(), clock);
+    if (session.Start()) session.Exec();
+    // Before the window is destroyed: that already speaks to the display.
+    teardown.Over();
+  }
+  return 0;
 }
 
 }  // namespace qm

@@ -1,6 +1,6 @@
 // quillmoor-ctl show|close|<number>: sends the control message to the running Quillmoor window
 // ("show" toggles its visibility, "close" closes it, a number is sent as the WParam as it is).
-// Exit status: 0 sent, 1 no such window, 2 usage, 3 no display.
+// Exit status: 0 sent, 1 no such window, 2 usage, 3 no display (or no X library).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quillmoor-ctl show|close|<number>\n");
     return 2;
   }
-  Display* display = XOpenDisplay(nullptr);
+  if (!qm::x11::XlibLoaded()) {
+    // The console package alone has no window to talk to, nor the X library to do it with.
+    std::fprintf(stderr,
+                 "quillmoor-ctl: the X11 library (libX11.so.6) is not installed; the window and "
+                 "what it needs come with the quillmoor-gui package\n");
+    return 3;
+  }
+  Display* display = qm::x11::OpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "quillmoor-ctl: cannot open the display\n");
     return 3;
@@ -48,6 +55,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmoor-ctl: the message could not be sent\n");
     status = 1;
   }
-  XCloseDisplay(display);
+  qm::x11::CloseDisplay(display);
   return status;
 }

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <vector>
 
@@ -10,6 +11,49 @@
 
 namespace qm::x11 {
 namespace {
+
+// The Xlib calls used here, by the names Xlib gives them.
+struct Xlib {
+  decltype(&::XOpenDisplay) OpenDisplay = nullptr;
+  decltype(&::XCloseDisplay) CloseDisplay = nullptr;
+  decltype(&::XFree) Free = nullptr;
+  decltype(&::XGetClassHint) GetClassHint = nullptr;
+  decltype(&::XGetWindowProperty) GetWindowProperty = nullptr;
+  decltype(&::XFetchName) FetchName = nullptr;
+  decltype(&::XInternAtom) InternAtom = nullptr;
+  decltype(&::XQueryTree) QueryTree = nullptr;
+  decltype(&::XSendEvent) SendEvent = nullptr;
+  decltype(&::XSetErrorHandler) SetErrorHandler = nullptr;
+  decltype(&::XSync) Sync = nullptr;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(lib, name));
+  return out != nullptr;
+}
+
+// Loaded once and kept: a null pointer when libX11 is not installed.
+const Xlib* Load() {
+  static const Xlib* const loaded = []() -> const Xlib* {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return nullptr;
+    static Xlib x;
+    const bool all =
+        Bind(lib, "XOpenDisplay", x.OpenDisplay) && Bind(lib, "XCloseDisplay", x.CloseDisplay) &&
+        Bind(lib, "XFree", x.Free) && Bind(lib, "XGetClassHint", x.GetClassHint) &&
+        Bind(lib, "XGetWindowProperty", x.GetWindowProperty) &&
+        Bind(lib, "XFetchName", x.FetchName) && Bind(lib, "XInternAtom", x.InternAtom) &&
+        Bind(lib, "XQueryTree", x.QueryTree) && Bind(lib, "XSendEvent", x.SendEvent) &&
+        Bind(lib, "XSetErrorHandler", x.SetErrorHandler) && Bind(lib, "XSync", x.Sync);
+    return all ? &x : nullptr;
+  }();
+  return loaded;
+}
+
+const Xlib& X() {
+  return *Load();
+}
 
 // A window can vanish between finding and asking it; Xlib's default handler would then end
 // the process.
@@ -19,34 +63,46 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 
 std::string ClassHint(Display* display, Window window, bool instance) {
   XClassHint hint = {};
-  if (XGetClassHint(display, window, &hint) == 0) return {};
+  if (X().GetClassHint(display, window, &hint) == 0) return {};
   std::string out =
       instance ? (hint.res_name ? hint.res_name : "") : (hint.res_class ? hint.res_class : "");
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
+  if (hint.res_name) X().Free(hint.res_name);
+  if (hint.res_class) X().Free(hint.res_class);
   return out;
 }
 
 }  // namespace
 
+bool XlibLoaded() {
+  return Load() != nullptr;
+}
+
+Display* OpenDisplay(const char* name) {
+  return X().OpenDisplay(name);
+}
+
+void CloseDisplay(Display* display) {
+  X().CloseDisplay(display);
+}
+
 std::string WindowTitle(Display* display, Window window) {
-  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom netName = X().InternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = X().InternAtom(display, "UTF8_STRING", False);
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
+  if (X().GetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                            &after, &data) == Success &&
       data != nullptr) {
     std::string title(reinterpret_cast<const char*>(data), count);
-    XFree(data);
+    X().Free(data);
     if (type == utf8) return title;
   }
   char* name = nullptr;
-  if (XFetchName(display, window, &name) == 0 || name == nullptr) return {};
+  if (X().FetchName(display, window, &name) == 0 || name == nullptr) return {};
   std::string title = name;
-  XFree(name);
+  X().Free(name);
   return title;
 }
 
@@ -61,7 +117,7 @@ std::string WindowInstance(Display* display, Window window) {
 Window FindMainWindow(Display* display) {
   // An explicit stack: the tree is shallow, but nothing here should depend on that.
   std::vector<Window> pending = {DefaultRootWindow(display)};
-  const auto previous = XSetErrorHandler(IgnoreErrors);
+  const auto previous = X().SetErrorHandler(IgnoreErrors);
   Window found = 0;
   while (!pending.empty()) {
     const Window w = pending.back();
@@ -73,13 +129,13 @@ Window FindMainWindow(Display* display) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int n = 0;
-    if (XQueryTree(display, w, &root, &parent, &children, &n) == 0) continue;
+    if (X().QueryTree(display, w, &root, &parent, &children, &n) == 0) continue;
     // Children come bottom to top; the topmost is looked at first.
     for (unsigned int i = 0; i < n; ++i) pending.push_back(children[i]);
-    if (children != nullptr) XFree(children);
+    if (children != nullptr) X().Free(children);
   }
-  XSync(display, False);
-  XSetErrorHandler(previous);
+  X().Sync(display, False);
+  X().SetErrorHandler(previous);
   return found;
 }
 
@@ -87,14 +143,14 @@ bool SendControlMessage(Display* display, Window window, long msg, long wParam, 
   XEvent ev = {};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(display, qt::kControlAtomName, False);
+  ev.xclient.message_type = X().InternAtom(display, qt::kControlAtomName, False);
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = msg;
   ev.xclient.data.l[1] = wParam;
   ev.xclient.data.l[2] = lParam;
   // No event mask: the event goes to the client that made the window, mapped or not.
-  if (XSendEvent(display, window, False, NoEventMask, &ev) == 0) return false;
-  XSync(display, False);
+  if (X().SendEvent(display, window, False, NoEventMask, &ev) == 0) return false;
+  X().Sync(display, False);
   return true;
 }
 

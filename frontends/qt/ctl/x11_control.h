@@ -1,5 +1,6 @@
 // Finding Quillmoor's main window on an X11 display by its title and class, and sending it the
-// control message (see control_message.h). Plain Xlib; no Qt.
+// control message (see control_message.h). Plain Xlib, loaded when first needed, so that the
+// console package carries no X library among its dependencies; no Qt.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -7,6 +8,12 @@
 #include <string>
 
 namespace qm::x11 {
+
+// Whether libX11 could be loaded; every other call here needs it.
+bool XlibLoaded();
+// XOpenDisplay / XCloseDisplay through the loaded library.
+Display* OpenDisplay(const char* name);
+void CloseDisplay(Display* display);
 
 // The first window anywhere in the tree (window managers reparent) whose title is "Quillmoor"
 // and whose class is "TForm1", mapped or not; 0 when there is none.

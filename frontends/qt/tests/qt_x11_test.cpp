@@ -1,7 +1,7 @@
 // The Qt entry as its own process on an Xvfb server of the test's own: the window's X11 title
 // and class, the control message sent by quillmoor-ctl, the signals, program parameters that
-// look like Qt options, the fallback when no display can be opened, and the loss of the display
-// during a run.
+// look like Qt options, the fallback when no display can be opened, the loss of the display
+// during a run, and the program handing over to its window (or not).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,9 +69,10 @@ class X11Test : public ::testing::Test {
   }
 
   // Starts the program in manual mode; `extra` parameters follow the usual ones.
-  void StartHost(const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {Required("QT_FRONTEND_HOST"), "PATH=" + tree_.Path(), "DAYS=1",
-                                     "DEBUG=1", "LOG=" + (logs_ / "run.log")};
+  void StartHost(const std::vector<std::string>& extra = {},
+                 const std::string& program = Required("QT_FRONTEND_HOST")) {
+    std::vector<std::string> args = {program, "PATH=" + tree_.Path(), "DAYS=1", "DEBUG=1",
+                                     "LOG=" + (logs_ / "run.log")};
     args.insert(args.end(), extra.begin(), extra.end());
     host_ = Spawn(args, ChildEnv({{"DISPLAY", server_->Name()}}));
     ASSERT_GT(host_, 0);
@@ -161,6 +162,19 @@ TEST_F(X11Test, SignalsToggleAndClose) {
   }
 }
 
+// The installed command is the console program; with a display it hands over to the window
+// program beside it, which is then the same process (its pid takes the signals).
+TEST_F(X11Test, TheProgramHandsOverToItsWindow) {
+  StartHost({}, Required("QUILLMOOR_PROGRAM"));
+  EXPECT_EQ(x11::WindowTitle(display_, window_), "Quillmoor");
+  kill(host_, SIGUSR1);
+  EXPECT_TRUE(Eventually([&] { return MapState() == IsUnmapped; }));
+  ASSERT_EQ(Ctl("close"), 0);
+  EXPECT_EQ(WaitExit(host_, 10s), 0);
+  host_ = -1;
+  EXPECT_TRUE(LogClosed());
+}
+
 TEST_F(X11Test, CtlReportsWhatWentWrong) {
   EXPECT_EQ(Ctl("show"), 1);  // no window on this display
   EXPECT_EQ(Ctl("sideways"), 2);
@@ -227,6 +241,36 @@ TEST(QtDisplayLoss, ServerDyingEndsTheRunWithTheClosingLine) {
   }
 }
 
+// A bare X server with the program as its only client: the display check's connection must
+// not be the last one to leave before Qt connects (the server would reset and refuse Qt's,
+// about every other time).
+TEST(QtStartUp, WindowOpensOnAServerThatResetsWhenIdle) {
+  XServer server(96, true);
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  qm::test::TempTree tree;
+  qm::test::TempTree logs;
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    const std::string log = logs / ("run" + std::to_string(i) + ".log");
+    const pid_t host = Spawn(
+        {Required("QT_FRONTEND_HOST"), "PATH=" + tree.Path(), "DAYS=1", "DEBUG=1", "LOG=" + log},
+        ChildEnv({{"DISPLAY", server.Name()}}));
+    ASSERT_GT(host, 0);
+    // The window waits for input once the run has started; a close request then ends it.
+    EXPECT_TRUE(Eventually(
+        [&] {
+          return qm::test::ReadBytes(log).find(EncodeCp932("Quillmoor削除処理を開始しました")) !=
+                 std::string::npos;
+        },
+        5s));
+    std::this_thread::sleep_for(200ms);
+    kill(host, SIGTERM);
+    EXPECT_EQ(WaitExit(host, 10s), 0);
+    EXPECT_NE(qm::test::ReadBytes(log).find(EncodeCp932("Quillmoor削除終了しました")),
+              std::string::npos);
+  }
+}
+
 TEST(QtFallback, NoOpenableDisplayReportsNoDisplay) {
   qm::test::TempTree tree;
   const std::vector<std::map<std::string, std::string>> envs = {
@@ -241,6 +285,41 @@ TEST(QtFallback, NoOpenableDisplayReportsNoDisplay) {
     const pid_t pid = Spawn(
         {Required("QT_FRONTEND_HOST"), "PATH=" + tree.Path(), "DAYS=1", "DEBUG=1"}, ChildEnv(env));
     EXPECT_EQ(WaitExit(pid, 20s), 3);
+  }
+}
+
+// Where the window is not wanted or cannot be had, the program runs on the console: an
+// automatic run there ends by itself and tells its stages on standard output.
+TEST(QtHandOver, ConsoleWhereTheWindowIsNotWantedOrMissing) {
+  XServer server;
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  qm::test::TempTree alone;
+  const std::string program = Required("QUILLMOOR_PROGRAM");
+  // The console package alone: the program without the window program beside it.
+  std::filesystem::copy_file(program, alone / "quillmoor");
+  struct Case {
+    const char* name;
+    std::string program;
+    std::map<std::string, std::string> env;
+  };
+  const Case cases[] = {
+      {"console forced", program, {{"DISPLAY", server.Name()}, {"QUILLMOOR_CONSOLE", "1"}}},
+      {"display unusable", program, {{"DISPLAY", ":4242"}}},
+      {"no display", program, {}},
+      {"window not installed", alone / "quillmoor", {{"DISPLAY", server.Name()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qm::test::TempTree tree;
+    tree.File("old.txt", CivilTime{2001, 2, 3, 4, 5, 6, 0});
+    const std::string out = alone / "out.txt";
+    const pid_t pid = Spawn({"/bin/sh", "-c", "exec \"$0\" \"$@\" >" + out + " </dev/null",
+                             c.program, "PATH=" + tree.Path(), "DAYS=1"},
+                            ChildEnv(c.env));
+    ASSERT_EQ(WaitExit(pid, 30s), 0);
+    EXPECT_FALSE(std::filesystem::exists(tree.Path() + "/old.txt"));
+    EXPECT_NE(qm::test::ReadBytes(out).find("一連の処理が終了しました"), std::string::npos)
+        << "no console output";
   }
 }
 

@@ -91,16 +91,15 @@ bool HasWindowManager(Display* d) {
 
 }  // namespace
 
-XServer::XServer(int dpi) {
+XServer::XServer(int dpi, bool resetsWhenIdle) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const std::string screen =
       std::to_string(1024 * dpi / 96) + "x" + std::to_string(768 * dpi / 96) + "x24";
-  const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                         "-screen", "0", screen, "-dpi", std::to_string(dpi),
-                                         "-nolisten", "tcp",
-                                         // The resources set below outlive their client.
-                                         "-noreset"};
+  std::vector<std::string> args = {
+      "/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",   "0",
+      screen,          "-dpi",       std::to_string(dpi),    "-nolisten", "tcp"};
+  if (!resetsWhenIdle) args.push_back("-noreset");
   pid_ = Spawn(args, ChildEnv({}));
   close(fds[1]);
   pollfd p = {fds[0], POLLIN, 0};

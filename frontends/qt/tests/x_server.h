@@ -21,10 +21,12 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
 
 // An Xvfb server on a display number it picks itself, ready once it has told the number. At
 // another `dpi` than 96 the screen is as much larger and its resources say Xft.dpi, which is
-// where Qt and the window manager's fonts take the DPI from.
+// where Qt and the window manager's fonts take the DPI from. Unless `resetsWhenIdle`, it does
+// not reset when its last client leaves (a reset refuses the connections made meanwhile, so a
+// test's next connection could fail, and drops the resources set at start).
 class XServer {
  public:
-  explicit XServer(int dpi = 96);
+  explicit XServer(int dpi = 96, bool resetsWhenIdle = false);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
