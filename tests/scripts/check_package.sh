@@ -45,11 +45,13 @@ display=":$(head -n 1 "$work/display")"
 dpkg -x "$server" "$work/server"
 bin="$work/server/usr/bin/quillmoor"
 [ -x "$work/server/usr/bin/quillmoor-ctl" ] || fail "quillmoor-ctl missing"
+[ -x "$work/server/usr/bin/quillmoor-check" ] || fail "quillmoor-check missing"
 [ ! -e "$work/server/usr/lib/quillmoor" ] || fail "the server package holds the window"
-for page in quillmoor quillmoor-ctl; do
+for page in quillmoor quillmoor-ctl quillmoor-check; do
   [ -f "$work/server/usr/share/man/man1/$page.1.gz" ] || fail "manual page $page(1) missing"
 done
-for example in quillmoor-clean.service quillmoor-clean.timer crontab; do
+for example in quillmoor-clean.service quillmoor-clean-hardened.service quillmoor-clean.timer \
+  crontab; do
   [ -f "$work/server/usr/share/doc/quillmoor/examples/$example" ] || fail "example $example missing"
 done
 
@@ -75,6 +77,9 @@ closingLine() {
   [ "$(iconv -f CP932 -t UTF-8 "$1" | tail -n 1 | tr -d '\r' | cut -d' ' -f3-)" = "Quillmoor削除終了しました" ]
 }
 closingLine "$work/run.log" || fail "the log does not end with the closing line"
+"$work/server/usr/bin/quillmoor-check" "$work/run.log" >"$work/check" ||
+  fail "quillmoor-check took the server package's good run for a failed one"
+grep -q "^$work/run.log: " "$work/check" || fail "quillmoor-check said nothing of the run"
 
 # Both packages: the same command opens the window (found by its caption and X11 class), and
 # quillmoor-ctl closes it as 終了 does.
