@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/calendar.h"
-#include "platform/standard_streams.h"
 #include "platform/text.h"
 #include "ui/ver_form.h"
 
@@ -81,21 +80,6 @@ TEST(Win32Program, EachProgramCarriesItsVersionManifestAndIcon) {
     }
     FreeLibrary(image);
   }
-}
-
-// The console shows the UTF-8 the program writes, and the shell gets its own code page back.
-TEST(Win32Program, TheConsoleTakesUtf8WhileTheProgramWrites) {
-  const bool own = GetConsoleOutputCP() == 0 && AllocConsole();
-  const UINT before = GetConsoleOutputCP();
-  if (before == 0) GTEST_SKIP() << "no console here";
-  ASSERT_TRUE(SetConsoleOutputCP(932));
-  {
-    const Utf8Console utf8;
-    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
-  }
-  EXPECT_EQ(GetConsoleOutputCP(), 932u);
-  SetConsoleOutputCP(before);
-  if (own) FreeConsole();
 }
 
 // quillmoor.exe on the console session in automatic mode over an empty folder, logging beside
@@ -303,10 +287,55 @@ class WholeRun : public ::testing::Test {
   }
 
   std::wstring dir_;
-  std::wstring folder_ = L"data";
+  std::wstring folder_ = L"d\u00E9j\u00E0";
   static int count_;
 };
 int WholeRun::count_ = 0;
+
+// The bytes of a text in a code page, or empty where the page lacks a character of it.
+std::string InCodePage(const std::wstring& text, UINT page) {
+  BOOL lacking = FALSE;
+  const int n = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                                    static_cast<int>(text.size()), nullptr, 0, nullptr, &lacking);
+  std::string bytes(n, '\0');
+  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                      bytes.data(), n, nullptr, &lacking);
+  return lacking ? std::string() : bytes;
+}
+
+// Redirected to a file beside a console, the program writes in the console's code page, as
+// `type` and PowerShell 5.1 read it; the console keeps its code page throughout. Wine makes a
+// console only where it has a display: scripts/build-windows runs this again on one.
+TEST_F(WholeRun, RedirectedTextIsInTheConsolesCodePage) {
+  // Under Wine a program started without one has a console that takes no code page.
+  const bool own = GetConsoleOutputCP() == 0 && (FreeConsole(), AllocConsole());
+  const UINT before = GetConsoleOutputCP();
+  if (before == 0) {
+    if (own) FreeConsole();
+    GTEST_SKIP() << "no console here";
+  }
+  ASSERT_TRUE(SetConsoleOutputCP(932));
+  Run(L"", false, 0);
+  EXPECT_EQ(GetConsoleOutputCP(), 932u);
+  SetConsoleOutputCP(before);
+  if (own) FreeConsole();
+  const std::string out = Read(dir_ + L"\\out.txt");
+  EXPECT_NE(out.find(InCodePage(L" \u30C7\u30A3\u30EC\u30AF\u30C8\u30EA  ", 932)),
+            std::string::npos)
+      << out;
+  // "é" and "à" are not in code page 932: they stay visible as escapes.
+  EXPECT_NE(out.find("d\\u{E9}j\\u{E0}"), std::string::npos) << out;
+}
+
+// Without any console, redirected text is in the system's ANSI code page.
+TEST_F(WholeRun, WithoutAConsoleTextIsInTheAnsiCodePage) {
+  Run(L"", true, DETACHED_PROCESS);
+  const std::string out = Read(dir_ + L"\\out.txt");
+  const std::string folder = InCodePage(L"d\u00E9j\u00E0", GetACP());
+  if (GetACP() == CP_UTF8 || folder.empty()) GTEST_SKIP() << "code page " << GetACP();
+  EXPECT_NE(out.find(InCodePage(Data(), GetACP())), std::string::npos) << out;
+  EXPECT_EQ(out.find("d\xC3\xA9j\xC3\xA0"), std::string::npos) << out;  // not UTF-8
+}
 
 // The user's date and time separators in every date and time the run writes, and the cutoff
 // read back from the date label with them: the old file goes, the new one stays. Needs a locale
@@ -319,6 +348,7 @@ class Win32FinnishLocale : public WholeRun {
     if (locale == nullptr || std::string(locale) != "fi_FI.UTF-8") {
       GTEST_SKIP() << "run with LC_ALL=fi_FI.UTF-8 (scripts/build-windows does)";
     }
+    folder_ = L"data";  // Wine's file names are ASCII where the host lacks the locale
     WholeRun::SetUp();
   }
   void Write(const std::wstring& name, const SYSTEMTIME& utc) {
