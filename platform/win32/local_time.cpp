@@ -7,20 +7,37 @@
 namespace qm {
 namespace {
 
-// The zone's rules for one year, kept per thread: a scan converts millions of times of few
-// years, and asking costs a registry read.
+// The zone's rules for the last few years asked for: a scan converts millions of times of few
+// years, and asking costs a registry read. Kept under a slim lock, not per thread: the emulated
+// thread-local storage of winpthreads can spin for ever under Wine.
+SRWLOCK gLock = SRWLOCK_INIT;
+struct Kept {
+  WORD year = 0;
+  TIME_ZONE_INFORMATION rules{};
+};
+Kept gKept[16];
+size_t gNext = 0;
+
 bool RulesFor(WORD year, TIME_ZONE_INFORMATION& out) {
-  thread_local WORD cachedYear = 0;
-  thread_local TIME_ZONE_INFORMATION cached{};
-  if (cachedYear != year) {
-    if (!GetTimeZoneInformationForYear(year, nullptr, &cached) &&
-        GetTimeZoneInformation(&cached) == TIME_ZONE_ID_INVALID) {
-      cachedYear = 0;
-      return false;
+  AcquireSRWLockShared(&gLock);
+  bool found = false;
+  for (const Kept& k : gKept) {
+    if (k.year == year) {
+      out = k.rules;
+      found = true;
+      break;
     }
-    cachedYear = year;
   }
-  out = cached;
+  ReleaseSRWLockShared(&gLock);
+  if (found) return true;
+  if (!GetTimeZoneInformationForYear(year, nullptr, &out) &&
+      GetTimeZoneInformation(&out) == TIME_ZONE_ID_INVALID) {
+    return false;
+  }
+  AcquireSRWLockExclusive(&gLock);
+  gKept[gNext] = Kept{year, out};
+  gNext = (gNext + 1) % (sizeof gKept / sizeof gKept[0]);
+  ReleaseSRWLockExclusive(&gLock);
   return true;
 }
 
