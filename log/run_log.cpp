@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/date_separators.h"
 #include "platform/log_file.h"
 #include "platform/text.h"
 
@@ -13,17 +14,18 @@ namespace {
 
 constexpr size_t kBufferLimit = 64 * 1024;
 
-// "yyyy/mm/dd hh:nn:ss " in front of every line.
+// "yyyy/mm/dd hh:nn:ss " in front of every line, with the system's separators, in code page 932.
 std::string Stamp(const CivilTime& t) {
+  const std::string& separator = SystemSeparators().time;
   std::string s = FormatDate(t);
   s += ' ';
   AppendTwoDigits(s, t.hour);
-  s += ':';
+  s += separator;
   AppendTwoDigits(s, t.minute);
-  s += ':';
+  s += separator;
   AppendTwoDigits(s, t.second);
   s += ' ';
-  return s;
+  return EncodeCp932(s);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/date_separators.h"
+
 namespace qm {
 namespace {
 
@@ -124,24 +126,36 @@ void AppendTwoDigits(std::string& out, int value) {
 }
 
 std::string FormatDate(const CivilTime& t) {
+  return FormatDate(t, SystemSeparators().date);
+}
+
+bool ParseDate(const std::string& text, CivilTime& out) {
+  return ParseDate(text, out, SystemSeparators().date);
+}
+
+std::string FormatDate(const CivilTime& t, std::string_view separator) {
   std::string s;
   s += static_cast<char>('0' + t.year / 1000 % 10);
   s += static_cast<char>('0' + t.year / 100 % 10);
   AppendTwoDigits(s, t.year % 100);
-  s += '/';
+  s += separator;
   AppendTwoDigits(s, t.month);
-  s += '/';
+  s += separator;
   AppendTwoDigits(s, t.day);
   return s;
 }
 
-bool ParseDate(const std::string& text, CivilTime& out) {
-  if (text.size() != 10 || text[4] != '/' || text[7] != '/') return false;
+bool ParseDate(std::string_view text, CivilTime& out, std::string_view separator) {
+  const size_t n = separator.size();
+  if (text.size() != 8 + 2 * n || text.compare(4, n, separator) != 0 ||
+      text.compare(6 + n, n, separator) != 0) {
+    return false;
+  }
   int parts[3] = {0, 0, 0};
-  const int starts[3] = {0, 5, 8};
-  const int lengths[3] = {4, 2, 2};
+  const size_t starts[3] = {0, 4 + n, 6 + 2 * n};
+  const size_t lengths[3] = {4, 2, 2};
   for (int p = 0; p < 3; ++p) {
-    for (int k = 0; k < lengths[p]; ++k) {
+    for (size_t k = 0; k < lengths[p]; ++k) {
       const char c = text[starts[p] + k];
       if (c < '0' || c > '9') return false;
       parts[p] = parts[p] * 10 + (c - '0');

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -51,10 +52,13 @@ bool UnpackDos(uint32_t dos, CivilTime& out);
 // Whole seconds between two time stamps, truncated, followed by "秒".
 std::string ElapsedText(TDateTime now, TDateTime start);
 
-// "yyyy/mm/dd" of a date.
+// "yyyy/mm/dd" of a date, with the system's date separator in place of "/".
 std::string FormatDate(const CivilTime& t);
-// Reads "yyyy/mm/dd"; false when the text is no such date.
+// Reads what FormatDate writes; false when the text is no such date.
 bool ParseDate(const std::string& text, CivilTime& out);
+// The same with a given separator (one character or more).
+std::string FormatDate(const CivilTime& t, std::string_view separator);
+bool ParseDate(std::string_view text, CivilTime& out, std::string_view separator);
 // Two-digit zero-padded decimal, for the time patterns.
 void AppendTwoDigits(std::string& out, int value);
 

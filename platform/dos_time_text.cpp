@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/calendar.h"
+#include "platform/date_separators.h"
 
 namespace qm {
 namespace {
@@ -24,8 +25,16 @@ void AppendDosMinute(std::string& out, uint32_t dos) {
   out += FormatDate(t);
   out += ' ';
   AppendTwoDigits(out, t.hour);
-  out += ':';
+  out += SystemSeparators().time;
   AppendTwoDigits(out, t.minute);
+}
+
+size_t DosMinuteWidth() {
+  std::string text;
+  AppendDosMinute(text, 0x21 << 16);  // 1980-01-01 00:00
+  size_t width = 0;
+  for (const char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
 }
 
 }  // namespace qm

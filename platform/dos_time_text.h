@@ -13,8 +13,10 @@ class InvalidDosDate : public std::runtime_error {
   explicit InvalidDosDate(uint32_t dos);
 };
 
-// Appends "yyyy/mm/dd hh:nn" of the packed local time; throws InvalidDosDate instead of
-// inventing a date.
+// Appends "yyyy/mm/dd hh:nn" of the packed local time, with the system's separators; throws
+// InvalidDosDate instead of inventing a date.
 void AppendDosMinute(std::string& out, uint32_t dos);
+// The characters AppendDosMinute appends, for the columns of a listing.
+size_t DosMinuteWidth();
 
 }  // namespace qm

@@ -1,6 +1,9 @@
 // Standard input, output and error as the program expects to find them: open descriptors, and
-// a console that shows the UTF-8 the program writes.
+// text written in the form the console, file or pipe behind them reads.
 #pragma once
+
+#include <cstdio>
+#include <string_view>
 
 namespace qm {
 
@@ -9,18 +12,10 @@ namespace qm {
 // own output lands inside it.
 void OpenClosedStandardStreams();
 
-// While it lives, a console the program writes to takes UTF-8 (Japanese texts and names shown as
-// they are); the console's own setting comes back afterwards, for the shell that keeps it. A
-// terminal on POSIX takes UTF-8 already: nothing to do there.
-class Utf8Console {
- public:
-  Utf8Console();
-  ~Utf8Console();
-  Utf8Console(const Utf8Console&) = delete;
-  Utf8Console& operator=(const Utf8Console&) = delete;
-
- private:
-  unsigned previous_ = 0;  // 0: nothing was changed
-};
+// Writes UTF-8 text to `stream` as its reader takes it. On POSIX it goes as it is (a terminal
+// takes UTF-8). On Windows the standard output and error reach a console through WriteConsoleW,
+// and a file or pipe in the console's output code page (the ANSI code page where the program has
+// no console); a character the code page lacks becomes \u{HEX}. Other streams take UTF-8.
+void WriteText(FILE* stream, std::string_view utf8);
 
 }  // namespace qm

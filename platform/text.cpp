@@ -62,60 +62,71 @@ size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
   return len;
 }
 
-// Copies the run of backslashes at `i` and returns the index after it. Where the backslash is
-// only a character (POSIX), each is doubled, so no name can pose as an escape. Where it separates
-// paths (Windows) it stays single, as every path shows it, and a run is doubled only when "x{" or
-// "u{" follows: a name that reads like an escape then keeps an even run, a real escape after it
-// an odd one.
-size_t AppendBackslashes(std::string_view utf8, size_t i, std::string& out) {
-  size_t end = i;
-  while (end < utf8.size() && utf8[end] == '\\') ++end;
-  bool doubled = kPathSeparator != '\\';
-  if (!doubled && end + 1 < utf8.size() && utf8[end + 1] == '{') {
-    doubled = utf8[end] == 'x' || utf8[end] == 'u';
-  }
-  out.append((end - i) * (doubled ? 2 : 1), '\\');
-  return end;
-}
-
 // The escapes both outputs share: a control character other than tab and a byte that is not
 // valid UTF-8 as \x{HH}, a backslash as \\ (see AppendBackslashes). Every valid character from
 // U+0080 on goes to `character` with its code point and UTF-8 bytes.
+// Appends one character at `i` (never a backslash) as it is or as its escape, and returns the
+// index after it.
+template <typename Character>
+size_t AppendOne(std::string_view utf8, size_t i, std::string& out, Character& character) {
+  const unsigned char c = static_cast<unsigned char>(utf8[i]);
+  char escape[16];
+  if ((c < 0x20 && c != '\t') || c == 0x7F) {
+    // A line end or other control inside a name must not split or fake a line, nor drive a
+    // terminal.
+    std::snprintf(escape, sizeof escape, "\\x{%02X}", c);
+    out += escape;
+    return i + 1;
+  }
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return i + 1;
+  }
+  uint32_t cp = 0;
+  const size_t len = DecodeUtf8(utf8.substr(i), cp);
+  if (len == 0) {
+    std::snprintf(escape, sizeof escape, "\\x{%02X}", c);
+    out += escape;
+    return i + 1;
+  }
+  character(cp, utf8.substr(i, len), out);
+  return i + len;
+}
+
+// The escapes both outputs share: a control character other than tab and a byte that is not
+// valid UTF-8 as \x{HH}, a backslash as \\. Every valid character from U+0080 on goes to
+// `character` with its code point and UTF-8 bytes.
+//
+// Where the backslash is only a character (POSIX) each is doubled, so no name can pose as an
+// escape. Where it separates paths (Windows) it stays single, as every path shows it, and a run
+// is doubled where an escape or the letters of one ("x{", "u{") follow: a real escape then comes
+// after an odd run and the letters of one after an even run, so the name "é" never reads as the
+// name "u{E9}".
 template <typename Character>
 std::string Escape(std::string_view utf8, Character character) {
   std::string out;
   out.reserve(utf8.size());
-  char escape[16];
   size_t i = 0;
   while (i < utf8.size()) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      // A line end or other control inside a name must not split or fake a line, nor drive a
-      // terminal.
-      std::snprintf(escape, sizeof escape, "\\x{%02X}", c);
-      out += escape;
-      ++i;
+    if (utf8[i] != '\\') {
+      i = AppendOne(utf8, i, out, character);
       continue;
     }
-    if (c < 0x80 && c != '\\') {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
+    size_t end = i;
+    while (end < utf8.size() && utf8[end] == '\\') ++end;
+    const size_t run = end - i;
+    const size_t at = out.size();
+    out.append(run, '\\');
+    i = end;
+    bool doubled = kPathSeparator != '\\';
+    if (i < utf8.size()) {
+      doubled = doubled ||
+                (i + 1 < utf8.size() && utf8[i + 1] == '{' && (utf8[i] == 'x' || utf8[i] == 'u'));
+      // What follows a run is no backslash: it came out as an escape if it starts with one.
+      i = AppendOne(utf8, i, out, character);
+      doubled = doubled || out[at + run] == '\\';
     }
-    if (c == '\\') {
-      i = AppendBackslashes(utf8, i, out);
-      continue;
-    }
-    uint32_t cp = 0;
-    const size_t len = DecodeUtf8(utf8.substr(i), cp);
-    if (len == 0) {
-      std::snprintf(escape, sizeof escape, "\\x{%02X}", c);
-      out += escape;
-      ++i;
-      continue;
-    }
-    character(cp, utf8.substr(i, len), out);
-    i += len;
+    if (doubled) out.insert(at, run, '\\');
   }
   return out;
 }

@@ -11,7 +11,7 @@ namespace qm {
 // bytes. Anything else stays visible and distinct: a character as \u{HEX}, a byte that is not
 // valid UTF-8 and a control character other than tab (a line end in a name, say) as \x{HH}, and a
 // backslash itself as \\ so that no name can pose as an escape. Where "\" is the path separator
-// (Windows) it stays single unless what follows reads as an escape.
+// (Windows) it stays single unless an escape or the letters of one follow.
 std::string EncodeCp932(std::string_view utf8);
 
 // The console's text: UTF-8 as it is (Japanese included), with the same escapes for control

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -73,6 +74,26 @@ TEST(Calendar, ParseDate) {
        {"", "2008/2/16", "2008-12-16", "2008/13/01", "2009/02/29", "abcd/ef/gh"}) {
     EXPECT_FALSE(ParseDate(bad, t)) << bad;
   }
+}
+
+// A date label is read back with the separator it was written with, of one character or more.
+TEST(Calendar, DatesRoundTripWithTheirSeparator) {
+  const CivilTime day{2025, 7, 6, 0, 0, 0, 0};
+  for (const std::string separator : {"/", ".", "-", ". ", "年"}) {
+    const std::string text = FormatDate(day, separator);
+    EXPECT_EQ(text, "2025" + separator + "07" + separator + "06");
+    CivilTime back;
+    ASSERT_TRUE(ParseDate(text, back, separator)) << text;
+    EXPECT_EQ(back, day);
+    for (const char* other : {"/", ":", ".."}) {
+      if (separator != other) {
+        EXPECT_FALSE(ParseDate(text, back, other)) << text << other;
+      }
+    }
+  }
+  CivilTime t;
+  EXPECT_FALSE(ParseDate("2025. 07.06", t, ". "));
+  EXPECT_FALSE(ParseDate("2025. 07. 6 ", t, ". "));
 }
 
 }  // namespace

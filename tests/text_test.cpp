@@ -55,30 +55,50 @@ TEST(EncodeCp932, ExactBytes) {
   for (const auto& [in, want] : cases) EXPECT_EQ(EncodeCp932(in), want) << in;
 }
 
-// A backslash is doubled where it is only a character. Where it separates paths, every path
-// keeps it single, and a run is doubled only before what would read as an escape.
-TEST(Escapes, BackslashesByTheSystemsSeparator) {
+// One table for both systems: names, escapes and separators, with the text each output shows
+// where the path separator makes it differ. A backslash is doubled where it is only a
+// character. Where it separates paths, every path keeps it single, and a run is doubled only
+// before an escape or before the letters of one, so a real escape follows an odd run and the
+// letters an even one. No two names in the table share a text.
+TEST(Escapes, OneTableOfNamesEscapesAndSeparators) {
   struct Case {
     std::string in, posix, windows;
+    // The console's text where it differs from the log's (it writes "é" as it is).
+    std::string posixConsole = "", windowsConsole = "";
   };
   const Case cases[] = {
       {"a\\b", "a\\\\b", "a\\b"},
       {"D:\\share\\tmp\\\\a", "D:\\\\share\\\\tmp\\\\\\\\a", "D:\\share\\tmp\\\\a"},
       {"\\x{FF}", "\\\\x{FF}", "\\\\x{FF}"},
       {"D:\\tmp\\\\x{0A}", "D:\\\\tmp\\\\\\\\x{0A}", "D:\\tmp\\\\\\\\x{0A}"},
+      {"D:\\tmp\\\x0A", "D:\\\\tmp\\\\\\x{0A}", "D:\\tmp\\\\\\x{0A}"},
+      {"D:\\tmp\\x{0A}", "D:\\\\tmp\\\\x{0A}", "D:\\tmp\\\\x{0A}"},
+      {"D:\\tmp\x0A", "D:\\\\tmp\\x{0A}", "D:\\tmp\\x{0A}"},
       {"D:\\u{41}\\x", "D:\\\\u{41}\\\\x", "D:\\\\u{41}\\x"},
       {"D:\\x{", "D:\\\\x{", "D:\\\\x{"},
       {"a\\x", "a\\\\x", "a\\x"},
       {"end\\", "end\\\\", "end\\"},
+      // Two names in one folder: the escape of a character the code page lacks, and a name
+      // made of its letters.
+      {"D:\\dir\\é.txt", "D:\\\\dir\\\\\\u{E9}.txt", "D:\\dir\\\\\\u{E9}.txt", "D:\\\\dir\\\\é.txt",
+       "D:\\dir\\é.txt"},
+      {"D:\\dir\\u{E9}.txt", "D:\\\\dir\\\\u{E9}.txt", "D:\\dir\\\\u{E9}.txt"},
+      {"D:\\dir\\\\é.txt", "D:\\\\dir\\\\\\\\\\u{E9}.txt", "D:\\dir\\\\\\\\\\u{E9}.txt",
+       "D:\\\\dir\\\\\\\\é.txt", "D:\\dir\\\\é.txt"},
+      {"D:\\dir\\\xFF", "D:\\\\dir\\\\\\x{FF}", "D:\\dir\\\\\\x{FF}"},
+      {"D:\\dir\\\u0085", "D:\\\\dir\\\\\\u{85}", "D:\\dir\\\\\\u{85}"},
+      {"D:\\dir\\○", "D:\\\\dir\\\\\x81\x9B", "D:\\dir\\\x81\x9B", "D:\\\\dir\\\\○", "D:\\dir\\○"},
   };
+  const bool windows = kPathSeparator == '\\';
+  std::set<std::string> logs, consoles;
   for (const auto& c : cases) {
-    const std::string& want = kPathSeparator == '\\' ? c.windows : c.posix;
-    EXPECT_EQ(EncodeCp932(c.in), want) << c.in;
-    EXPECT_EQ(EscapeForConsole(c.in), want) << c.in;
+    const std::string& log = windows ? c.windows : c.posix;
+    const std::string& console = windows ? c.windowsConsole : c.posixConsole;
+    EXPECT_EQ(EncodeCp932(c.in), log) << c.in;
+    EXPECT_EQ(EscapeForConsole(c.in), console.empty() ? log : console) << c.in;
+    EXPECT_TRUE(logs.insert(EncodeCp932(c.in)).second) << c.in << " shares its log text";
+    EXPECT_TRUE(consoles.insert(EscapeForConsole(c.in)).second) << c.in << " shares its text";
   }
-  // A name that reads like an escape stays apart from the escape itself.
-  EXPECT_NE(EncodeCp932("D:\\tmp\\\\x{0A}"), EncodeCp932("D:\\tmp\\\x0A"));
-  EXPECT_NE(EncodeCp932("D:\\tmp\\x{0A}"), EncodeCp932("D:\\tmp\x0A"));
 }
 
 TEST(EncodeCp932, DistinctInputsStayDistinct) {

@@ -3,6 +3,7 @@
 // costs neither stack nor copied prefixes; each line is made in one reused buffer and copied
 // into the list at its exact size.
 #include <charconv>
+#include <string>
 
 #include "platform/dos_time_text.h"
 #include "tree/entry_list.h"
@@ -11,8 +12,11 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kBlankDates = "       |                  ";
-constexpr size_t kDatesSize = 26;
+// The date column left blank, as wide as a time with the system's separators.
+const std::string& BlankDates() {
+  static const std::string blank = "       |" + std::string(DosMinuteWidth() + 2, ' ');
+  return blank;
+}
 constexpr std::string_view kIndentStep = "   ";
 
 void ListingLine(const TFileInfo& node, const std::string& prefix, bool showDates,
@@ -20,7 +24,7 @@ void ListingLine(const TFileInfo& node, const std::string& prefix, bool showDate
   char depth[16];
   const auto depthEnd = std::to_chars(depth, depth + sizeof depth, node.Depth).ptr;
   line.clear();
-  line.reserve(2 + prefix.size() + node.Name.size() + kDatesSize + 5 + 1 +
+  line.reserve(2 + prefix.size() + node.Name.size() + BlankDates().size() + 5 + 1 +
                static_cast<size_t>(depthEnd - depth));
   // The entry's kind: hidden or read-only folders list as files.
   const EntryKind kind = KindOf(node.Attr, prefix.empty());
@@ -32,7 +36,7 @@ void ListingLine(const TFileInfo& node, const std::string& prefix, bool showDate
     AppendDosMinute(line, node.FileDate);
     line += "  ";
   } else {
-    line += kBlankDates;
+    line += BlankDates();
   }
   line += node.Old == 1 ? " |DEL" : " |   ";
   line += '|';

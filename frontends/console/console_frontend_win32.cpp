@@ -1,8 +1,8 @@
 // Console front end on Windows: the console session on the real file system, clock and standard
-// streams, the console set to UTF-8 while it runs. Ctrl+C, Ctrl+Break, closing the console,
-// logoff and shutdown each ask for a close, as the close signals do on Linux: the first closes
-// once the run ends, the next also stops the work at its next safe point. The control message
-// belongs to the window.
+// streams (text written as the console, file or pipe behind them reads it). Ctrl+C, Ctrl+Break,
+// closing the console, logoff and shutdown each ask for a close, as the close signals do on
+// Linux: the first closes once the run ends, the next also stops the work at its next safe point.
+// The control message belongs to the window.
 #include <windows.h>
 
 #include <csignal>
@@ -11,7 +11,6 @@
 #include "frontends/console/console_frontend.h"
 #include "frontends/console/console_input.h"
 #include "frontends/console/console_session.h"
-#include "platform/standard_streams.h"
 
 namespace qm {
 namespace {
@@ -72,7 +71,6 @@ void WatchSessionEnd() {
 int RunConsole(const std::vector<std::string>& params) {
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   WatchSessionEnd();
-  const Utf8Console utf8;
   DescriptorInput input(0);
   return RunSystemSession(params, input, ConsoleRequests{&gCloseSignals, &gToggleSignals});
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/standard_streams.h"
 #include "platform/text.h"
 #include "ui/ver_form.h"
 
@@ -60,7 +61,7 @@ int ConsoleSession::Run() {
       // Nothing armed and nobody left to give commands: in the manual modes the input has
       // ended; in automatic mode the run ended with an error and nobody is there to read it
       // (the error lines are on the screen and in the log). Either way the window closes.
-      if (promptShown_) std::fputs("\n", out_);
+      if (promptShown_) WriteText(out_, "\n");
       Guarded([&] { form_.Close(); });
     }
   }
@@ -79,12 +80,11 @@ void ConsoleSession::Repaint() {
 }
 
 void ConsoleSession::ShowErrorBox(const std::string& text) {
-  const std::string line = EscapeForConsole(text);
-  std::fprintf(err_, "%s\n", line.c_str());
+  WriteText(err_, EscapeForConsole(text) + "\n");
 }
 
 void ConsoleSession::ShowAboutBox() {
-  std::fprintf(out_, "%s\n%s\n%s\n", kVerProductName, kVerVersion, kVerCopyright);
+  WriteText(out_, std::string(kVerProductName) + "\n" + kVerVersion + "\n" + kVerCopyright + "\n");
   std::fflush(out_);
 }
 
@@ -113,9 +113,7 @@ void ConsoleSession::ModelChanged(Change what, size_t first, size_t count) {
 
 // Names reach the terminal escaped as in the log, so none can drive it.
 void ConsoleSession::PrintLine(std::string_view text) {
-  const std::string line = EscapeForConsole(text);
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fputc('\n', out_);
+  WriteText(out_, EscapeForConsole(text) + "\n");
 }
 
 // The one place that reads the list box's lines.
@@ -131,20 +129,17 @@ void ConsoleSession::PrintStatus() {
 }
 
 void ConsoleSession::PrintSettings() {
-  std::fprintf(out_,
-               "Quillmoor\n ディレクトリ  %s\n 指定日数  %s\n 計算後日付  %s\n %s\n"
-               " フォルダ  %s\n ログレベル  %s\n ログファイル  %s\n",
-               EscapeForConsole(form_.DirectoryLbl.Caption()).c_str(),
-               form_.DaysLbl.Caption().c_str(), form_.DateLbl.Caption().c_str(),
-               form_.DebugMode.Caption().c_str(), form_.DirDelLbl.Caption().c_str(),
-               form_.LogLbl.Caption().c_str(),
-               EscapeForConsole(form_.LogFileLbl.Caption()).c_str());
+  std::string text = "Quillmoor\n ディレクトリ  " + EscapeForConsole(form_.DirectoryLbl.Caption()) +
+                     "\n 指定日数  " + form_.DaysLbl.Caption() + "\n 計算後日付  " +
+                     form_.DateLbl.Caption() + "\n " + form_.DebugMode.Caption() + "\n フォルダ  " +
+                     form_.DirDelLbl.Caption() + "\n ログレベル  " + form_.LogLbl.Caption() +
+                     "\n ログファイル  " + EscapeForConsole(form_.LogFileLbl.Caption()) + "\n";
   if (form_.Settings.DebugLevel > 0) {
-    std::fputs(
+    text +=
         "commands: 1|list = リスト表示, 2|delete = 削除実行, about = バージョン情報,"
-        " x|exit = 終了(&X)\n",
-        out_);
+        " x|exit = 終了(&X)\n";
   }
+  WriteText(out_, text);
   std::fflush(out_);
 }
 
@@ -182,7 +177,7 @@ void ConsoleSession::WaitForInput() {
 void ConsoleSession::ShowPrompt() {
   if (promptShown_) return;
   promptShown_ = true;
-  std::fputs("> ", out_);
+  WriteText(out_, "> ");
   std::fflush(out_);
 }
 
@@ -200,7 +195,7 @@ void ConsoleSession::HandleCommand(const std::string& line) {
   } else if (line == "about") {
     Guarded([&] { form_.About1Click(); });
   } else if (!line.empty()) {
-    std::fprintf(out_, "unknown command: %s\n", EscapeForConsole(line).c_str());
+    WriteText(out_, "unknown command: " + EscapeForConsole(line) + "\n");
   }
 }
 

@@ -20,7 +20,8 @@ void OpenClosedStandardStreams() {
   }
 }
 
-Utf8Console::Utf8Console() {}
-Utf8Console::~Utf8Console() {}
+void WriteText(FILE* stream, std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
 
 }  // namespace qm

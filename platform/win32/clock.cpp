@@ -1,10 +1,12 @@
-// The machine's local time from GetLocalTime, and times of files through the time-zone
-// conversion Windows applies to them (FileTimeToLocalFileTime).
+// The machine's local time from GetLocalTime, and other times by the time zone's rules for their
+// own date.
 #include "platform/clock.h"
 
 #include <windows.h>
 
 #include <cstdint>
+
+#include "platform/win32/local_time.h"
 
 namespace qm {
 
@@ -22,9 +24,8 @@ CivilTime LocalCivil(int64_t unixSeconds, int64_t nanoseconds) {
   const uint64_t ticks =
       static_cast<uint64_t>(unixSeconds * 10'000'000 + nanoseconds / 100 + kUnixEpochTicks);
   FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  FILETIME local{};
   SYSTEMTIME st{};
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) {
+  if (!LocalTimeOf(utc, st)) {
     return ClampedCivil(unixSeconds < 0 ? INT64_MIN : INT64_MAX, 1, 1, 0, 0, 0, 0);
   }
   return ClampedCivil(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,

@@ -2,13 +2,13 @@
 #include "platform/win32/dos_file_time.h"
 
 #include "platform/calendar.h"
+#include "platform/win32/local_time.h"
 
 namespace qm {
 
 uint32_t DosDateOf(const FILETIME& utc) {
-  FILETIME local{};
   SYSTEMTIME st{};
-  if (FileTimeToLocalFileTime(&utc, &local) && FileTimeToSystemTime(&local, &st)) {
+  if (LocalTimeOf(utc, st)) {
     return PackDosClamped(ClampedCivil(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
                                        st.wSecond, st.wMilliseconds));
   }

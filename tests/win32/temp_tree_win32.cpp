@@ -9,6 +9,7 @@
 
 #include "platform/win32/wide.h"
 #include "tests/temp_tree.h"
+#include "tests/win32/utc_of_local.h"
 
 namespace qm::test {
 namespace {
@@ -106,7 +107,6 @@ void TempTree::Folder(const std::string& rel) {
 
 namespace {
 
-// The inverse of the FileTimeToLocalFileTime the scan reads times with.
 FILETIME UtcOfLocal(const CivilTime& t, const std::string& path) {
   SYSTEMTIME local{};
   local.wYear = static_cast<WORD>(t.year);
@@ -115,9 +115,8 @@ FILETIME UtcOfLocal(const CivilTime& t, const std::string& path) {
   local.wHour = static_cast<WORD>(t.hour);
   local.wMinute = static_cast<WORD>(t.minute);
   local.wSecond = static_cast<WORD>(t.second);
-  FILETIME localTime{};
   FILETIME utc{};
-  if (!SystemTimeToFileTime(&local, &localTime) || !LocalFileTimeToFileTime(&localTime, &utc)) {
+  if (!UtcOfLocalTime(local, utc)) {
     throw Failure("SystemTimeToFileTime", path);
   }
   return utc;

@@ -5,11 +5,13 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/calendar.h"
+#include "platform/clock.h"
 #include "platform/folder_chain.h"
 #include "platform/fs.h"
 #include "platform/log_file.h"
@@ -18,6 +20,7 @@
 #include "platform/win32/dos_file_time.h"
 #include "platform/win32/search_listing.h"
 #include "platform/win32/wide.h"
+#include "tests/win32/utc_of_local.h"
 
 namespace qm {
 namespace {
@@ -68,10 +71,8 @@ class Win32Folder : public ::testing::Test {
     const HANDLE h = CreateFileW(Long(Path(rel)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE) << rel;
-    FILETIME local{};
     FILETIME utc{};
-    ASSERT_TRUE(SystemTimeToFileTime(&localWrite, &local));
-    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    ASSERT_TRUE(UtcOfLocalTime(localWrite, utc));
     ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &utc));
     CloseHandle(h);
   }
@@ -492,16 +493,76 @@ TEST(Win32FileTimes, AreClampedToTheDosRange) {
       {{9999, 12, 0, 31, 23, 59, 59, 0}, {2107, 12, 31, 23, 59, 58, 0}},
   };
   for (const Case& c : cases) {
-    FILETIME local{};
     FILETIME utc{};
-    ASSERT_TRUE(SystemTimeToFileTime(&c.local, &local)) << c.local.wYear;
-    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc)) << c.local.wYear;
+    ASSERT_TRUE(UtcOfLocalTime(c.local, utc)) << c.local.wYear;
     EXPECT_EQ(DosDateOf(utc), PackDos(c.dos)) << c.local.wYear << "-" << c.local.wMonth;
   }
   // The ends of the file time: 1601, and past what the system converts.
   EXPECT_EQ(DosDateOf(FILETIME{0, 0}), PackDos({1980, 1, 1, 0, 0, 0, 0}));
   EXPECT_EQ(DosDateOf(FILETIME{0xFFFFFFFF, 0x7FFFFFFF}), PackDos({2107, 12, 31, 23, 59, 58, 0}));
   EXPECT_EQ(DosDateOf(FILETIME{0xFFFFFFFF, 0xFFFFFFFF}), PackDos({2107, 12, 31, 23, 59, 58, 0}));
+}
+
+// Each file time takes the offset of its own date, as localtime_r gives it on Linux, whatever
+// the season of the run: on both sides of both changes, and a file written at 00:30 summer time
+// on the cutoff day is listed at 00:30 and kept. It needs a zone with daylight saving time, so
+// scripts/build-windows runs this group again under TZ=Europe/Berlin (Wine maps TZ to a zone).
+class Win32BerlinTime : public Win32Folder {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    if (tz == nullptr || std::string(tz) != "Europe/Berlin") {
+      GTEST_SKIP() << "run with TZ=Europe/Berlin (scripts/build-windows does)";
+    }
+    Win32Folder::SetUp();
+  }
+  static FILETIME Utc(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s) {
+    const SYSTEMTIME st = Local(y, mo, d, h, mi, s);
+    FILETIME ft{};
+    EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
+    return ft;
+  }
+};
+
+TEST_F(Win32BerlinTime, EachTimeTakesTheOffsetOfItsOwnDate) {
+  struct Case {
+    FILETIME utc;
+    CivilTime local;
+  };
+  const Case cases[] = {
+      {Utc(2025, 3, 30, 0, 59, 58), {2025, 3, 30, 1, 59, 58, 0}},    // the last winter time
+      {Utc(2025, 3, 30, 1, 0, 0), {2025, 3, 30, 3, 0, 0, 0}},        // the first summer time
+      {Utc(2025, 7, 15, 22, 30, 0), {2025, 7, 16, 0, 30, 0, 0}},     // 00:30 summer time
+      {Utc(2025, 10, 26, 0, 59, 58), {2025, 10, 26, 2, 59, 58, 0}},  // the last summer time
+      {Utc(2025, 10, 26, 1, 0, 0), {2025, 10, 26, 2, 0, 0, 0}},      // the first winter time
+      {Utc(2025, 12, 15, 23, 30, 0), {2025, 12, 16, 0, 30, 0, 0}},   // 00:30 winter time
+      {Utc(1999, 7, 1, 12, 0, 0), {1999, 7, 1, 14, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormatDate(c.local) + " " + std::to_string(c.local.hour));
+    EXPECT_EQ(DosDateOf(c.utc), PackDos(c.local));
+    const int64_t ticks = (int64_t{c.utc.dwHighDateTime} << 32 | c.utc.dwLowDateTime) -
+                          116444736000000000;  // from 1601 to 1970
+    EXPECT_EQ(LocalCivil(ticks / 10'000'000), c.local);
+  }
+
+  // Written 00:30 summer time on the cutoff day: listed at 00:30, and not taken for older.
+  const uint32_t cutoff = Dos(2025, 7, 16, 0, 0, 0);
+  const HANDLE f = CreateFileW(Long(Path("after.txt")).c_str(), GENERIC_WRITE, 0, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const FILETIME written = Utc(2025, 7, 15, 22, 30, 0);
+  ASSERT_TRUE(SetFileTime(f, nullptr, nullptr, &written));
+  CloseHandle(f);
+  const FileSystem::Handle h = fs_.OpenFolder(root_);
+  ASSERT_GE(h, 0);
+  const auto found = List(h);
+  const FoundEntry* e = Named(found, "after.txt");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->fileDate, Dos(2025, 7, 16, 0, 30, 0));
+  EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "after.txt", e->dev, e->ino, cutoff));
+  fs_.Close(h);
+  EXPECT_TRUE(fs_.FileExists(Path("after.txt")));
 }
 
 TEST_F(Win32Folder, TheLogAdmitsReadersButNoSecondWriter) {

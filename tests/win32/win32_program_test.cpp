@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "platform/standard_streams.h"
+#include "platform/calendar.h"
 #include "platform/text.h"
 #include "ui/ver_form.h"
 
@@ -78,21 +80,6 @@ TEST(Win32Program, EachProgramCarriesItsVersionManifestAndIcon) {
     }
     FreeLibrary(image);
   }
-}
-
-// The console shows the UTF-8 the program writes, and the shell gets its own code page back.
-TEST(Win32Program, TheConsoleTakesUtf8WhileTheProgramWrites) {
-  const bool own = GetConsoleOutputCP() == 0 && AllocConsole();
-  const UINT before = GetConsoleOutputCP();
-  if (before == 0) GTEST_SKIP() << "no console here";
-  ASSERT_TRUE(SetConsoleOutputCP(932));
-  {
-    const Utf8Console utf8;
-    EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
-  }
-  EXPECT_EQ(GetConsoleOutputCP(), 932u);
-  SetConsoleOutputCP(before);
-  if (own) FreeConsole();
 }
 
 // quillmoor.exe on the console session in automatic mode over an empty folder, logging beside
@@ -231,6 +218,190 @@ TEST_F(ProgramRun, TheSessionsEndClosesTheConsoleSessionWithTheClosingLine) {
   SendMessageTimeoutW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &result);
   EXPECT_EQ(Ended(), 0u);
   EXPECT_TRUE(EndsWithTheClosingLine()) << Text();
+}
+
+// A folder of its own for one whole run of quillmoor.exe on the console session.
+class WholeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, tmp), 0u);
+    dir_ = std::wstring(tmp) + L"qm_whole_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(++count_);
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(Data().c_str(), nullptr));
+  }
+  void TearDown() override {
+    for (const wchar_t* name : {L"\\out.txt", L"\\err.txt", L"\\run.log"}) {
+      DeleteFileW((dir_ + name).c_str());
+    }
+    for (const wchar_t* name : {L"\\old.txt", L"\\new.txt"}) DeleteFileW((Data() + name).c_str());
+    RemoveDirectoryW(Data().c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  std::wstring Data() const { return dir_ + L"\\" + folder_; }
+
+  static HANDLE Inheritable(const std::wstring& path) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  static std::string Read(const std::wstring& path) {
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string text(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(h);
+    text.resize(got);
+    return text;
+  }
+
+  // Runs quillmoor.exe on the console session in automatic mode to its end: standard output
+  // into out.txt, standard error into err.txt where `errToFile`, else left to the console.
+  void Run(const std::wstring& options, bool errToFile, DWORD flags) {
+    const std::wstring command = L"\"" + BesideThisProgram(L"quillmoor.exe") + L"\" \"PATH=" +
+                                 Data() + L"\" DAYS=30 " + options;
+    std::wstring line = command;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = Inheritable(dir_ + L"\\out.txt");
+    si.hStdError = errToFile ? Inheritable(dir_ + L"\\err.txt") : nullptr;
+    PROCESS_INFORMATION pi{};
+    SetEnvironmentVariableW(L"QUILLMOOR_CONSOLE", L"1");
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"QUILLMOOR_CONSOLE", nullptr);
+    CloseHandle(si.hStdOutput);
+    if (si.hStdError != nullptr) CloseHandle(si.hStdError);
+    ASSERT_TRUE(started) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD status = 259;
+    GetExitCodeProcess(pi.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+
+  std::wstring dir_;
+  std::wstring folder_ = L"d\u00E9j\u00E0";
+  static int count_;
+};
+int WholeRun::count_ = 0;
+
+// The bytes of a text in a code page, or empty where the page lacks a character of it.
+std::string InCodePage(const std::wstring& text, UINT page) {
+  BOOL lacking = FALSE;
+  const int n = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                                    static_cast<int>(text.size()), nullptr, 0, nullptr, &lacking);
+  std::string bytes(n, '\0');
+  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                      bytes.data(), n, nullptr, &lacking);
+  return lacking ? std::string() : bytes;
+}
+
+// Redirected to a file beside a console, the program writes in the console's code page, as
+// `type` and PowerShell 5.1 read it; the console keeps its code page throughout. Wine makes a
+// console only where it has a display: scripts/build-windows runs this again on one.
+TEST_F(WholeRun, RedirectedTextIsInTheConsolesCodePage) {
+  // Under Wine a program started without one has a console that takes no code page.
+  const bool own = GetConsoleOutputCP() == 0 && (FreeConsole(), AllocConsole());
+  const UINT before = GetConsoleOutputCP();
+  if (before == 0) {
+    if (own) FreeConsole();
+    GTEST_SKIP() << "no console here";
+  }
+  ASSERT_TRUE(SetConsoleOutputCP(932));
+  Run(L"", false, 0);
+  EXPECT_EQ(GetConsoleOutputCP(), 932u);
+  SetConsoleOutputCP(before);
+  if (own) FreeConsole();
+  const std::string out = Read(dir_ + L"\\out.txt");
+  EXPECT_NE(out.find(InCodePage(L" \u30C7\u30A3\u30EC\u30AF\u30C8\u30EA  ", 932)),
+            std::string::npos)
+      << out;
+  // "é" and "à" are not in code page 932: they stay visible as escapes.
+  EXPECT_NE(out.find("d\\u{E9}j\\u{E0}"), std::string::npos) << out;
+}
+
+// Without any console, redirected text is in the system's ANSI code page.
+TEST_F(WholeRun, WithoutAConsoleTextIsInTheAnsiCodePage) {
+  Run(L"", true, DETACHED_PROCESS);
+  const std::string out = Read(dir_ + L"\\out.txt");
+  const std::string folder = InCodePage(L"d\u00E9j\u00E0", GetACP());
+  if (GetACP() == CP_UTF8 || folder.empty()) GTEST_SKIP() << "code page " << GetACP();
+  EXPECT_NE(out.find(InCodePage(Data(), GetACP())), std::string::npos) << out;
+  EXPECT_EQ(out.find("d\xC3\xA9j\xC3\xA0"), std::string::npos) << out;  // not UTF-8
+}
+
+// The user's date and time separators in every date and time the run writes, and the cutoff
+// read back from the date label with them: the old file goes, the new one stays. Needs a locale
+// whose separators differ, so scripts/build-windows runs this group again under
+// LC_ALL=fi_FI.UTF-8 (Wine takes it for the user's locale: "." for both).
+class Win32FinnishLocale : public WholeRun {
+ protected:
+  void SetUp() override {
+    const char* locale = std::getenv("LC_ALL");
+    if (locale == nullptr || std::string(locale) != "fi_FI.UTF-8") {
+      GTEST_SKIP() << "run with LC_ALL=fi_FI.UTF-8 (scripts/build-windows does)";
+    }
+    folder_ = L"data";  // Wine's file names are ASCII where the host lacks the locale
+    WholeRun::SetUp();
+  }
+  void Write(const std::wstring& name, const SYSTEMTIME& utc) {
+    const HANDLE h = CreateFileW((Data() + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME ft{};
+    SystemTimeToFileTime(&utc, &ft);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+  }
+};
+
+TEST_F(Win32FinnishLocale, AWholeRunUsesTheUsersSeparators) {
+  SYSTEMTIME old{};
+  old.wYear = 2000, old.wMonth = 1, old.wDay = 2, old.wHour = 3, old.wMinute = 4;
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  Write(L"\\old.txt", old);
+  Write(L"\\new.txt", now);
+  Run(L"\"LOGX=" + dir_ + L"\\run.log\"", true, 0);
+  EXPECT_EQ(GetFileAttributesW((Data() + L"\\old.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW((Data() + L"\\new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  const std::string log = Read(dir_ + L"\\run.log");
+  ASSERT_FALSE(log.empty());
+  size_t lines = 0;
+  for (size_t at = 0; at < log.size(); at = log.find('\n', at) + 1) {
+    ++lines;
+    const std::string stamp = log.substr(at, 20);
+    // "yyyy.mm.dd hh.nn.ss "
+    for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+      EXPECT_TRUE(stamp[i] >= '0' && stamp[i] <= '9') << stamp;
+    }
+    EXPECT_EQ(stamp.substr(4, 1) + stamp.substr(7, 1) + stamp.substr(10, 1) + stamp.substr(13, 1) +
+                  stamp.substr(16, 1) + stamp.substr(19, 1),
+              ".. .. ")
+        << stamp;
+    if (log.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_GT(lines, 5u);
+  // The old file as the listing shows it (the run deleted it), local time written in UTC 03:04
+  // of a winter day in whatever zone: only its date and the separators are checked.
+  EXPECT_NE(log.find("2000.01.02 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("2000/01/02"), std::string::npos) << log;
+  SYSTEMTIME today{};
+  GetLocalTime(&today);
+  char cutoff[16];
+  const int64_t days = DaysFromCivil(today.wYear, today.wMonth, today.wDay) - 30;
+  const CivilTime c = CivilFromDays(days);
+  std::snprintf(cutoff, sizeof cutoff, "%04d.%02d.%02d", c.year, c.month, c.day);
+  EXPECT_NE(log.find(cutoff), std::string::npos) << cutoff << "\n" << log;
+  EXPECT_NE(Read(dir_ + L"\\out.txt").find(cutoff), std::string::npos);
 }
 
 }  // namespace

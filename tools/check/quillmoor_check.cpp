@@ -84,7 +84,7 @@ bool ParseMinutes(const std::string& text, long long& minutes) {
 }
 
 int Finish(int status, const std::string& line) {
-  std::fprintf(status == qm::check::kGood ? stdout : stderr, "%s\n", line.c_str());
+  qm::WriteText(status == qm::check::kGood ? stdout : stderr, line + "\n");
   return status;
 }
 
@@ -92,7 +92,6 @@ int Finish(int status, const std::string& line) {
 
 int main(int argc, char** argv) {
   qm::OpenClosedStandardStreams();
-  const qm::Utf8Console console;
   std::string log;
   long long maxAge = -1;
   for (const std::string& arg : Arguments(argc, argv)) {
