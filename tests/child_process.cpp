@@ -65,7 +65,13 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args)
 #else
 std::string BuiltProgram(const std::string& name) {
   const char* bin = std::getenv(name == "quillmoor" ? "QUILLMOOR_BIN" : "QUILLMOOR_CHECK_BIN");
-  return bin != nullptr ? bin : "";
+  if (bin != nullptr) return bin;
+  // The build puts the other programs beside quillmoor, as they are installed.
+  const char* quillmoor = std::getenv("QUILLMOOR_BIN");
+  if (quillmoor == nullptr) return "";
+  const std::string beside(quillmoor);
+  const size_t slash = beside.rfind('/');
+  return slash == std::string::npos ? name : beside.substr(0, slash + 1) + name;
 }
 
 Ran RunProgram(const std::string& program, const std::vector<std::string>& args) {
