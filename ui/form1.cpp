@@ -252,7 +252,7 @@ void TForm1::Timer1Timer() {
     }
   }
   if (errorLine != nullptr) {
-    ShowError(errorLine);
+    Failed(errorLine);
     error = true;
   }
   ShowStage(kStageDone, start, AfterReport::kRepaint);
@@ -346,10 +346,6 @@ void TForm1::WalkEnded(PassKind kind) {
 }
 
 void TForm1::Failed(const char* text) noexcept {
-  ShowError(text);
-}
-
-void TForm1::ShowError(const char* text) noexcept {
   reserve_.Release();
   try {
     Log.WriteLog(0, text);

@@ -121,9 +121,6 @@ class TForm1 : private PassHost {
   // Before a search replaces TreeRoot: keeps the tree the entry list refers to, so that a
   // failed search leaves the previous run's entries intact.
   void KeepListedTree();
-  // The failure path of a run: the error line to the log first (it matters most), then to the
-  // list box, with the memory reserve given up for both.
-  void ShowError(const char* text) noexcept;
 
   // PassHost
   void ReportStage(const char* text, TDateTime start) override;
@@ -131,6 +128,8 @@ class TForm1 : private PassHost {
   void ScrollTo(size_t i) override;
   bool EventPoint() override;
   void WalkEnded(PassKind kind) override;
+  // The failure path of a pass, and of the run's search and listing too: the error line to the
+  // log first (it matters most), then to the list box, with the memory reserve given up for both.
   void Failed(const char* text) noexcept override;
 
   std::unique_ptr<TFileInfo> listedTree_;
