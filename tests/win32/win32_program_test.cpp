@@ -11,6 +11,8 @@
 
 #include "platform/calendar.h"
 #include "platform/text.h"
+#include "platform/win32/wide.h"
+#include "tests/temp_tree.h"
 #include "ui/ver_form.h"
 
 namespace qm {
@@ -129,17 +131,7 @@ class ProgramRun : public ::testing::Test {
     GetExitCodeProcess(pi_.hProcess, &status);
     return status;
   }
-  std::string Text() const {
-    const HANDLE h = CreateFileW(Log().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string text(1 << 16, '\0');
-    DWORD got = 0;
-    ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-    CloseHandle(h);
-    text.resize(got);
-    return text;
-  }
+  std::string Text() const { return test::ReadBytes(Narrow(Log())); }
   bool EndsWithTheClosingLine() const {
     const std::string last = EncodeCp932("Quillmoor削除終了しました") + "\r\n";
     const std::string text = Text();
@@ -157,8 +149,6 @@ BOOL WINAPI IgnoreControl(DWORD) {
   return TRUE;
 }
 
-// Ctrl+Break to the program's own group, Ctrl+C to the whole console (this test takes its own
-// share quietly): each is a close request, never the end of the process.
 // Ctrl+C to the whole console (this test takes its own share quietly), then Ctrl+Break to the
 // program's own group: each is a close request, never the end of the process.
 TEST_F(ProgramRun, CtrlCAndCtrlBreakCloseWithTheClosingLineAndStatusZero) {
@@ -246,17 +236,7 @@ class WholeRun : public ::testing::Test {
     return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  static std::string Read(const std::wstring& path) {
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string text(1 << 16, '\0');
-    DWORD got = 0;
-    ReadFile(h, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-    CloseHandle(h);
-    text.resize(got);
-    return text;
-  }
+  static std::string Read(const std::wstring& path) { return test::ReadBytes(Narrow(path)); }
 
   // Runs quillmoor.exe on the console session in automatic mode to its end: standard output
   // into out.txt, standard error into err.txt where `errToFile`, else left to the console.
