@@ -47,8 +47,16 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args)
   PROCESS_INFORMATION pi{};
   SetEnvironmentVariableW(L"QUILLMOOR_CONSOLE", L"1");
   Ran r;
-  if (CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, TRUE,
-                     CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+  // Wine now and then refuses a start under load; a second try tells that from a real fault.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr,
+                             TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi) != 0;
+    if (!started) error = GetLastError();
+  }
+  if (started) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -59,6 +67,7 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args)
   CloseHandle(in);
   CloseHandle(out);
   r.out = ReadBytes(io / "out");
+  if (!started) r.out += "could not start " + program + ": error " + std::to_string(error);
   return r;
 }
 

@@ -89,8 +89,9 @@ DISPLAY=$display "$work/pair/usr/bin/quillmoor" "PATH=$tree" DAYS=30 DEBUG=1 "LO
   </dev/null >"$work/window.out" 2>&1 &
 program=$!
 found=""
+# grep -c, not -q: -q may end before xwininfo, whose broken pipe pipefail reads as no match.
 for _ in $(seq 150); do
-  if xwininfo -display "$display" -root -tree 2>/dev/null | grep -q '"Quillmoor": ("TForm1" "TForm1")'; then
+  if xwininfo -display "$display" -root -tree 2>/dev/null | grep -c '"Quillmoor": ("TForm1" "TForm1")' >/dev/null; then
     found=yes
     break
   fi

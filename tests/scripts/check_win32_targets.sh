@@ -45,8 +45,9 @@ run() {
   fi
   [ "$status" -eq 0 ] || fail "the run ended with status $status: $(tail -n 5 "$work/out")"
 }
+# grep -c, not -q: -q may end before the writer, whose broken pipe pipefail reads as no match.
 logged() { iconv -f CP932 -t UTF-8 "$work/run.log"; }
-closed() { logged | grep -q 'Quillmoor削除終了しました' || fail "$1: the log has no closing line"; }
+closed() { logged | grep -c 'Quillmoor削除終了しました' >/dev/null || fail "$1: the log has no closing line"; }
 
 # A last name ending in a blank: that folder is cleaned, never its sibling without the blank.
 mkdir -p "$work/blank/tmp " "$work/blank/tmp"
@@ -54,7 +55,7 @@ touch -d "$old" "$work/blank/tmp /a.txt" "$work/blank/tmp/b.txt"
 run "PATH=$(win "$work/blank/tmp ")" DAYS=30 "LOGX=$(win "$work/run.log")"
 [ ! -e "$work/blank/tmp /a.txt" ] || fail "blank: the named folder's old file stayed"
 [ -e "$work/blank/tmp/b.txt" ] || fail "blank: the sibling without the blank was cleaned"
-logged | grep -qF "$(win "$work/blank/tmp ")\\a.txt" || fail "blank: the log names no tmp \\a.txt"
+logged | grep -cF "$(win "$work/blank/tmp ")\\a.txt" >/dev/null || fail "blank: the log names no tmp \\a.txt"
 closed blank
 
 # A bare drive: its root, not the current folder the process starts in.
@@ -71,7 +72,7 @@ L=${letter^^}
 run in "$L:\\cwd" "PATH=$L:" DAYS=30 "LOGX=$(win "$work/run.log")"
 [ ! -e "$work/drive/top.txt" ] || fail "drive: the root's old file stayed (the current folder was cleaned)"
 [ ! -e "$work/drive/cwd/low.txt" ] && [ -e "$work/drive/cwd/keep.txt" ] || fail "drive: the subfolder"
-logged | grep -qF "|$L:\\top.txt" || fail "drive: the log names no $L:\\top.txt"
+logged | grep -cF "|$L:\\top.txt" >/dev/null || fail "drive: the log names no $L:\\top.txt"
 closed drive
 
 # The target's parent bound inside the target (a loop, as a share can hold): Wine sees a plain
@@ -85,7 +86,7 @@ if mount --bind "$work/up" "$work/up/target/loop" 2>/dev/null; then
   umount "$bound" && bound=
   [ -e "$work/up/outside.txt" ] || fail "loop: a file beside the target was deleted"
   [ ! -e "$work/up/target/inside.txt" ] || fail "loop: the target's old file stayed"
-  logged | grep -qF 'outside.txt' && fail "loop: the parent was searched"
+  logged | grep -cF 'outside.txt' >/dev/null && fail "loop: the parent was searched"
   closed loop
 else
   echo "check_win32_targets: no bind mount here (not root?): the loop run is skipped" >&2
@@ -98,7 +99,7 @@ touch -d "$old" "$work/late/past.txt"
 run "PATH=$(win "$work/late")" DAYS=30 "LOGX=$(win "$work/run.log")"
 [ -e "$work/late/future.txt" ] || fail "late: the file dated 2110 was deleted"
 [ ! -e "$work/late/past.txt" ] || fail "late: the old file stayed"
-logged | grep -qF 'future.txt    |2107/12/31 23:59' || fail "late: 2110 is not shown as 2107/12/31"
+logged | grep -cF 'future.txt    |2107/12/31 23:59' >/dev/null || fail "late: 2110 is not shown as 2107/12/31"
 closed late
 
 [ "$bad" -eq 0 ] || exit 1
