@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "bench/bench_tree.h"
 #include "cleanup/passes.h"
-#include "platform/worker_pool.h"
+#include "platform/walk_workers.h"
 #include "tests/smb_share_posix.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"

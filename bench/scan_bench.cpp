@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/worker_pool.h"
 #include "bench/bench_tree.h"
 #include "platform/clock.h"
-#include "platform/worker_pool.h"
+#include "platform/walk_workers.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 

@@ -2,6 +2,7 @@
 #include "cleanup/backward_walk.h"
 #include "cleanup/passes.h"
 #include "cleanup/removal_workers.h"
+#include "platform/walk_workers.h"
 
 namespace qm {
 

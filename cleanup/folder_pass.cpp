@@ -10,6 +10,7 @@
 #include "cleanup/backward_walk.h"
 #include "cleanup/passes.h"
 #include "cleanup/removal_workers.h"
+#include "platform/walk_workers.h"
 
 namespace qm {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 
 namespace qm {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "cleanup/entry_cursor.h"
-#include "platform/worker_pool.h"
 #include "tree/entry_list.h"
 
 namespace qm {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/settings.h"
+#include "forms/forms.h"
 #include "log/run_log.h"
-#include "platform/forms.h"
 #include "tree/entry_list.h"
 
 namespace qm {

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "platform/cp932_codec.h"
 #include "platform/date_separators.h"
 #include "platform/log_file.h"
-#include "platform/text.h"
 
 namespace qm {
 

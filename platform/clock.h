@@ -1,7 +1,7 @@
 // The one source of the current local time; injected so tests run on a fake clock.
 #pragma once
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 
 namespace qm {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/calendar.h"
+
 namespace qm {
 
 struct DateTimeSeparators {
@@ -13,5 +15,10 @@ struct DateTimeSeparators {
 
 // Read once, at first use.
 const DateTimeSeparators& SystemSeparators();
+
+// "yyyy/mm/dd" of a date, with the system's date separator in place of "/".
+std::string FormatDate(const CivilTime& t);
+// Reads what FormatDate writes; false when the text is no such date.
+bool ParseDate(const std::string& text, CivilTime& out);
 
 }  // namespace qm

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "platform/date_separators.h"
 
 namespace qm {

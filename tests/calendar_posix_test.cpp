@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "platform/clock.h"
 
 namespace qm {

@@ -1,5 +1,5 @@
 // Calendar arithmetic, DOS date-time packing and the date texts.
-#include "platform/calendar.h"
+#include "base/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/date_separators.h"
 
 namespace qm {
 namespace {

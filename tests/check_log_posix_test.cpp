@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/calendar.h"
-#include "platform/text.h"
+#include "base/calendar.h"
+#include "platform/cp932_codec.h"
 #include "tests/sanitizers.h"
 #include "tests/temp_tree.h"
 #include "tools/check/log_check.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "tests/child_process.h"
 #include "tests/console_harness.h"
 #include "tests/fake_fs.h"

@@ -4,7 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 #else
 #include <fcntl.h>
 #include <sys/wait.h>

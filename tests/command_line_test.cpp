@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "frontends/console/console_session.h"
-#include "platform/calendar.h"
 #include "tests/fake_clock.h"
 
 namespace qm::test {

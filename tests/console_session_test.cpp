@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "tests/console_harness.h"
 #include "tests/fake_clock.h"
 #include "tests/fake_fs.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "tests/log_lines.h"
 #include "tests/sanitizers.h"
 #include "tests/temp_tree.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "platform/clock.h"
 
 namespace qm::test {

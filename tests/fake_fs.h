@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "platform/fs.h"
 
 namespace qm::test {

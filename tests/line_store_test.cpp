@@ -1,13 +1,13 @@
 // The compact line store and the list box built on it: lines read back as added across block
 // boundaries, adoption, appended marks, lines replaced whole, and clearing.
-#include "platform/line_store.h"
+#include "base/line_store.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 namespace qm {
 namespace {

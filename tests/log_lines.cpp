@@ -4,12 +4,12 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 #else
 #include <iconv.h>
 #endif
 
-#include "platform/text.h"
+#include "platform/cp932_codec.h"
 #include "tests/temp_tree.h"
 
 namespace qm::test {

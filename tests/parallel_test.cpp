@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/worker_pool.h"
+#include "base/worker_pool.h"
+#include "platform/walk_workers.h"
 #include "tests/fake_fs.h"
 #include "tests/numbered.h"
 #include "tests/pass_harness.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cleanup/passes.h"
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "tests/numbered.h"
 #include "tests/script_app.h"
 #include "tree/file_info.h"

@@ -7,8 +7,8 @@
 #include <deque>
 #include <optional>
 
+#include "platform/cp932_codec.h"
 #include "platform/dos_time_text.h"
-#include "platform/text.h"
 #include "tests/example_tree.h"
 #include "tests/script_app.h"
 #include "tests/temp_tree.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "tests/fake_clock.h"
 
 namespace qm::test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "tests/native_path.h"
 
 namespace qm::test {

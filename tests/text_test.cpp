@@ -1,6 +1,6 @@
 // Code page 932 output: exact bytes of what the page holds, visible escapes for what it does not,
 // and no two inputs that come out the same.
-#include "platform/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <set>
 #include <string>
 
-#include "platform/path_separator.h"
-#include "platform/utf16.h"
+#include "base/path_separator.h"
+#include "base/utf16.h"
+#include "platform/cp932_codec.h"
 
 namespace qm {
 namespace {

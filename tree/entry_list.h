@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/path_separator.h"
+#include "base/path_separator.h"
 #include "tree/file_info.h"
 
 namespace qm {

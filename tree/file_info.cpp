@@ -2,7 +2,8 @@
 // depth never becomes stack depth.
 #include "tree/file_info.h"
 
-#include "platform/worker_pool.h"
+#include "base/worker_pool.h"
+#include "platform/walk_workers.h"
 #include "tree/folder_scan.h"
 
 namespace qm {

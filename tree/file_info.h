@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/line_store.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
-#include "platform/line_store.h"
 
 namespace qm {
 

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "platform/folder_chain.h"
 #include "platform/handle_budget.h"
-#include "platform/worker_pool.h"
 #include "tree/file_info.h"
 
 namespace qm {

@@ -7,6 +7,7 @@
 
 #include "cleanup/passes.h"
 #include "log/result_listing.h"
+#include "platform/date_separators.h"
 
 namespace qm {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "app/settings.h"
 #include "cleanup/pass_host.h"
+#include "forms/forms.h"
 #include "log/run_log.h"
 #include "platform/clock.h"
-#include "platform/forms.h"
 #include "platform/fs.h"
 #include "tree/entry_list.h"
 #include "tree/file_info.h"

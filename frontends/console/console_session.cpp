@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "platform/standard_streams.h"
-#include "platform/text.h"
 #include "ui/ver_form.h"
 
 namespace qm {

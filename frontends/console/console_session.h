@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "forms/forms.h"
 #include "frontends/console/command_lines.h"
 #include "frontends/console/console_input.h"
 #include "platform/clock.h"
-#include "platform/forms.h"
 #include "platform/fs.h"
 #include "ui/form1.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontends/qt/control_message.h"
+#include "frontends/qt/x11_control_atom.h"
 
 #ifdef QUILLMOOR_QT_X11
 #include <QtGui/qguiapplication_platform.h>

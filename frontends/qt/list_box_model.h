@@ -7,7 +7,7 @@
 #include <QAbstractListModel>
 #include <cstddef>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 namespace qm::qt {
 

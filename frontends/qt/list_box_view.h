@@ -7,8 +7,8 @@
 #include <QListView>
 #include <cstddef>
 
+#include "forms/forms.h"
 #include "frontends/qt/list_box_model.h"
-#include "platform/forms.h"
 
 namespace qm::qt {
 

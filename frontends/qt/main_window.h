@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <functional>
 
+#include "forms/forms.h"
 #include "frontends/qt/list_box_view.h"
 #include "frontends/qt/settings_panel.h"
 #include "frontends/qt/status_bar_view.h"
-#include "platform/forms.h"
 #include "ui/form1.h"
 #include "ui/handler_calls.h"
 

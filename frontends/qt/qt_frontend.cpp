@@ -4,11 +4,11 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "frontends/qt/control_message.h"
 #include "frontends/qt/display_choice.h"
 #include "frontends/qt/display_loss.h"
 #include "frontends/qt/fonts.h"
 #include "frontends/qt/qt_session.h"
+#include "frontends/qt/x11_control_atom.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 

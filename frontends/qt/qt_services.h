@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "forms/forms.h"
 #include "frontends/qt/about_box.h"
 #include "frontends/qt/main_window.h"
-#include "platform/forms.h"
 
 namespace qm::qt {
 

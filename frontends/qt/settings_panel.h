@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 #include "ui/form1.h"
 
 namespace qm::qt {

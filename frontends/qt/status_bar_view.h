@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/forms.h"
+#include "forms/forms.h"
 
 namespace qm::qt {
 

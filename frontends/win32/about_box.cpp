@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "frontends/win32/wide.h"
 #include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
+#include "platform/win32/wide.h"
 #include "ui/ver_form.h"
 
 namespace qm::win32 {

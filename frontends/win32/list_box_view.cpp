@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/win32/wide.h"
+#include "platform/win32/wide.h"
 
 namespace qm::win32 {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string>
 
+#include "forms/component.h"
+#include "forms/list_box.h"
 #include "frontends/win32/fonts.h"
-#include "platform/component.h"
-#include "platform/list_box.h"
 
 namespace qm::win32 {
 

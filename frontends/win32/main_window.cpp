@@ -3,9 +3,9 @@
 
 #include <commctrl.h>
 
-#include "frontends/win32/wide.h"
 #include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
+#include "platform/win32/wide.h"
 #include "ui/control_message.h"
 
 namespace qm::win32 {

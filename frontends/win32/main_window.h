@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "forms/forms.h"
 #include "frontends/win32/fonts.h"
 #include "frontends/win32/list_box_view.h"
 #include "frontends/win32/settings_panel.h"
-#include "platform/forms.h"
 #include "ui/form1.h"
 #include "ui/handler_calls.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "frontends/win32/wide.h"
 #include "frontends/win32/window_class.h"
+#include "platform/win32/wide.h"
 
 namespace qm::win32 {
 namespace {

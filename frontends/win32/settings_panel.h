@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "forms/forms.h"
 #include "frontends/win32/fonts.h"
-#include "platform/forms.h"
 #include "ui/form1.h"
 
 namespace qm::win32 {

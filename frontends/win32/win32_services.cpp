@@ -3,7 +3,7 @@
 
 #include "frontends/win32/about_box.h"
 #include "frontends/win32/main_window.h"
-#include "frontends/win32/wide.h"
+#include "platform/win32/wide.h"
 
 namespace qm::win32 {
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "forms/forms.h"
 #include "frontends/win32/fonts.h"
-#include "platform/forms.h"
 
 namespace qm::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 

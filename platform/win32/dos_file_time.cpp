@@ -1,7 +1,7 @@
 // File times into DOS date-time; see the header.
 #include "platform/win32/dos_file_time.h"
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
 #include "platform/win32/local_time.h"
 
 namespace qm {

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 #include "platform/win32/dos_file_time.h"
 #include "platform/win32/entry_open.h"
 #include "platform/win32/long_path.h"

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 

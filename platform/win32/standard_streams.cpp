@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 namespace {

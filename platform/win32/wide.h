@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm {
 namespace {

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar.h"
+#include "base/calendar.h"
+#include "base/utf16.h"
 #include "platform/clock.h"
+#include "platform/cp932_codec.h"
+#include "platform/date_separators.h"
 #include "platform/folder_chain.h"
 #include "platform/fs.h"
 #include "platform/log_file.h"
-#include "platform/text.h"
-#include "platform/utf16.h"
 #include "platform/win32/dos_file_time.h"
 #include "platform/win32/search_listing.h"
 #include "platform/win32/wide.h"

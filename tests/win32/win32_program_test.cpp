@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/calendar.h"
-#include "platform/text.h"
+#include "base/calendar.h"
+#include "platform/cp932_codec.h"
 #include "platform/win32/wide.h"
 #include "tests/temp_tree.h"
 #include "ui/ver_form.h"

@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "platform/text.h"
+#include "platform/cp932_codec.h"
 
 namespace qm::check {
 namespace {

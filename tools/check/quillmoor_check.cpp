@@ -17,7 +17,7 @@
 #include <shellapi.h>
 // clang-format on
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 #endif
 
 namespace {

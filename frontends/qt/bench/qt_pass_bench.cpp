@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/line_store.h"
 #include "frontends/qt/fonts.h"
 #include "frontends/qt/qt_session.h"
-#include "platform/line_store.h"
 #include "tests/fake_fs.h"
 #include "tests/numbered.h"
 

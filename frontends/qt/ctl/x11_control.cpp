@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "frontends/qt/control_message.h"
+#include "frontends/qt/x11_control_atom.h"
 
 namespace qm::x11 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "frontends/qt/qt_session.h"
-#include "platform/calendar.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 

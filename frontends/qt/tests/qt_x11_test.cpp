@@ -18,7 +18,7 @@
 // After gtest: it brings Xlib, whose macros (None, Bool) clash with gtest's names.
 #include "frontends/qt/ctl/x11_control.h"
 #include "frontends/qt/tests/x_server.h"
-#include "platform/text.h"
+#include "platform/cp932_codec.h"
 #include "tests/temp_tree.h"
 
 namespace qm::qt::test {

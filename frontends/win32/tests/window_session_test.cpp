@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
+#include "forms/forms.h"
 #include "frontends/win32/fonts.h"
 #include "frontends/win32/tests/png_file.h"
 #include "frontends/win32/tests/window_test_support.h"
 #include "frontends/win32/win32_session.h"
 #include "frontends/win32/window_ids.h"
-#include "platform/calendar.h"
 #include "platform/clock.h"
-#include "platform/forms.h"
 #include "tests/fake_fs.h"
 #include "ui/control_message.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 namespace qm::win32::test {
 

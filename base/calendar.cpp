@@ -1,9 +1,7 @@
 // Calendar arithmetic by the days-from-civil algorithm: exact for any Gregorian date, no time zone.
-#include "platform/calendar.h"
+#include "base/calendar.h"
 
 #include <cstdlib>
-
-#include "platform/date_separators.h"
 
 namespace qm {
 namespace {
@@ -123,14 +121,6 @@ std::string ElapsedText(TDateTime now, TDateTime start) {
 void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value / 10 % 10);
   out += static_cast<char>('0' + value % 10);
-}
-
-std::string FormatDate(const CivilTime& t) {
-  return FormatDate(t, SystemSeparators().date);
-}
-
-bool ParseDate(const std::string& text, CivilTime& out) {
-  return ParseDate(text, out, SystemSeparators().date);
 }
 
 std::string FormatDate(const CivilTime& t, std::string_view separator) {

@@ -1,5 +1,5 @@
 // The list box model; see the header.
-#include "platform/list_box.h"
+#include "forms/list_box.h"
 
 #include <utility>
 

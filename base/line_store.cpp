@@ -1,5 +1,5 @@
 // LineStore: lines packed into blocks.
-#include "platform/line_store.h"
+#include "base/line_store.h"
 
 #include <algorithm>
 #include <cstring>

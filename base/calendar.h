@@ -52,12 +52,9 @@ bool UnpackDos(uint32_t dos, CivilTime& out);
 // Whole seconds between two time stamps, truncated, followed by "秒".
 std::string ElapsedText(TDateTime now, TDateTime start);
 
-// "yyyy/mm/dd" of a date, with the system's date separator in place of "/".
-std::string FormatDate(const CivilTime& t);
-// Reads what FormatDate writes; false when the text is no such date.
-bool ParseDate(const std::string& text, CivilTime& out);
-// The same with a given separator (one character or more).
+// "yyyy/mm/dd" of a date with `separator` (one character or more) in place of "/".
 std::string FormatDate(const CivilTime& t, std::string_view separator);
+// Reads what FormatDate writes; false when the text is no such date.
 bool ParseDate(std::string_view text, CivilTime& out, std::string_view separator);
 // Two-digit zero-padded decimal, for the time patterns.
 void AppendTwoDigits(std::string& out, int value);

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/line_store.h"
+#include "base/line_store.h"
+#include "forms/component.h"
 
 namespace qm {
 

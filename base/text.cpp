@@ -1,39 +1,13 @@
-// One escaping walk for both outputs. Code page 932 comes from the system's converter, one
-// distinct character at a time, cached: the result listing encodes millions of paths that share few
-// characters.
-#include "platform/text.h"
+// One escaping walk for both outputs; what a character from U+0080 on becomes is the caller's.
+#include "base/text.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
-#include <unordered_map>
 
-#include "platform/cp932_codec.h"
-#include "platform/path_separator.h"
+#include "base/path_separator.h"
 
 namespace qm {
 namespace {
-
-class Cp932Table {
- public:
-  // The code page 932 bytes of one character given as its UTF-8 bytes, or empty when the
-  // character has none that read back as itself.
-  const std::string& Lookup(uint32_t codePoint, std::string_view utf8) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = cache_.find(codePoint);
-    if (it != cache_.end()) return it->second;
-    return cache_.emplace(codePoint, Cp932Bytes(utf8)).first->second;
-  }
-
- private:
-  std::mutex mutex_;
-  std::unordered_map<uint32_t, std::string> cache_;
-};
-
-Cp932Table& Table() {
-  static Cp932Table table;
-  return table;
-}
 
 // Length of the valid UTF-8 sequence at the start of `s` and its code point; 0 when invalid.
 size_t DecodeUtf8(std::string_view s, uint32_t& cp) {
@@ -131,29 +105,16 @@ std::string Escape(std::string_view utf8, Character character) {
   return out;
 }
 
+}  // namespace
+
 void AppendCodePoint(uint32_t cp, std::string& out) {
   char escape[16];
   std::snprintf(escape, sizeof escape, "\\u{%X}", cp);
   out += escape;
 }
 
-}  // namespace
-
-std::string EncodeCp932(std::string_view utf8) {
-  return Escape(utf8, [](uint32_t cp, std::string_view bytes, std::string& out) {
-    // U+0080..U+009F are controls: Windows' code page 932 would pass U+0080 on as the raw byte
-    // 0x80, which no reader takes for that character.
-    if (cp <= 0x9F) {
-      AppendCodePoint(cp, out);
-      return;
-    }
-    const std::string& cp932 = Table().Lookup(cp, bytes);
-    if (cp932.empty()) {
-      AppendCodePoint(cp, out);
-    } else {
-      out += cp932;
-    }
-  });
+std::string EscapeText(std::string_view utf8, CharacterWriter character) {
+  return Escape(utf8, character);
 }
 
 std::string EscapeForConsole(std::string_view utf8) {

@@ -1,45 +1,11 @@
 // Fork-join worker threads; see the header.
-#include "platform/worker_pool.h"
+#include "base/worker_pool.h"
 
 #ifndef _WIN32
 #include <signal.h>
-#include <sys/resource.h>
 #endif
-
-#include <cstdlib>
-
-#include "platform/handle_budget.h"
 
 namespace qm {
-
-unsigned SystemWorkerCount() {
-  constexpr unsigned kMost = 64;
-  const char* text = std::getenv("QUILLMOOR_THREADS");
-  if (text != nullptr && *text >= '0' && *text <= '9') {
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(text, &end, 10);
-    if (*end == 0 && n >= 1) return n > kMost ? kMost : static_cast<unsigned>(n);
-  }
-#ifndef _WIN32
-  // Each worker's stack and allocator arena take address space that a process held to a
-  // little of it needs for the tree itself.
-  struct rlimit space {};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return 1;
-#endif
-  // The work waits on the disk or the network more than it computes: twice the cores, at
-  // least 8, keeps several calls under way even on a small machine.
-  const unsigned cores = std::thread::hardware_concurrency();
-  const unsigned n = cores * 2 < 8 ? 8 : cores * 2;
-  return n > 16 ? 16 : n;
-}
-
-unsigned WorkersFor(const FileSystem& fs, unsigned requested) {
-  if (!fs.TakesConcurrentCalls()) return 1;
-  unsigned n = requested == 0 ? SystemWorkerCount() : requested;
-  const size_t pairs = FolderHandleBudget() / 2;
-  if (n > pairs) n = static_cast<unsigned>(pairs);
-  return n < 1 ? 1 : n;
-}
 
 WorkerPool::WorkerPool(unsigned workers) : size_(workers < 1 ? 1 : workers) {}
 

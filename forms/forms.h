@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/component.h"
-#include "platform/list_box.h"
+#include "forms/component.h"
+#include "forms/list_box.h"
 
 namespace qm {
 

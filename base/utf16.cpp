@@ -1,5 +1,5 @@
 // UTF-16 <-> UTF-8 with lone surrogates kept (WTF-8); see the header.
-#include "platform/utf16.h"
+#include "base/utf16.h"
 
 #include <cstdint>
 
