@@ -71,6 +71,11 @@ bool ConvertInteger(const std::string& text, int32_t& value, size_t& failPos) {
   return true;
 }
 
+bool ConvertInteger(const std::string& text, int32_t& value) {
+  size_t failPos = 0;
+  return ConvertInteger(text, value, failPos);
+}
+
 std::string ParseParameters(const std::vector<std::string>& params, RunSettings& settings) {
   settings = RunSettings{};
   std::string message;
@@ -83,12 +88,11 @@ std::string ParseParameters(const std::vector<std::string>& params, RunSettings&
     if (eq == std::string::npos) continue;  // no key: matches nothing
     const std::string key = UpperAscii(param.substr(0, eq + 1));
     const std::string value = param.substr(eq + 1);
-    size_t failPos = 0;
     if (key == "PATH=") {
       settings.TargetDir = value;
     } else if (key == "DAYS=") {
       int32_t days = 0;
-      if (ConvertInteger(value, days, failPos)) {
+      if (ConvertInteger(value, days)) {
         settings.DaysCount = days;
       } else if (message.empty()) {
         message = kDaysMessage;
@@ -107,7 +111,7 @@ std::string ParseParameters(const std::vector<std::string>& params, RunSettings&
     } else if (key == "DIRDEL=") {
       // Only 0 (remove emptied folders) and 1 (keep them) mean anything to the run.
       int32_t dirDel = 0;
-      const bool converted = ConvertInteger(value, dirDel, failPos);
+      const bool converted = ConvertInteger(value, dirDel);
       settings.DirDelete = dirDel;
       if ((!converted || (dirDel != 0 && dirDel != 1)) && message.empty()) {
         message = kDirDelMessage;

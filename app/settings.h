@@ -29,6 +29,8 @@ inline constexpr const char* kHelpHintMessage = "ParaMeter Is /h:show help";
 // (two's-complement 32 bits), filling the rest of the text. On failure `failPos` is the 1-based
 // position of the offending character, or one past the end when the text ends too early.
 bool ConvertInteger(const std::string& text, int32_t& value, size_t& failPos);
+// The same where the position does not matter.
+bool ConvertInteger(const std::string& text, int32_t& value);
 
 // Reads the parameters (program name excluded) into `settings`, starting from the defaults.
 // Returns the message to show, empty when the command line is accepted.

@@ -25,9 +25,6 @@ class TLabel : public TComponent {
   std::string caption_;
 };
 
-// The lines lie in one compact store; the processed marks the passes append are counted per
-// line rather than copied into it, and only a line replaced whole is held apart, so a listing
-// of millions marked line by line keeps about the size it was listed with.
 class TStatusBar : public TComponent {
  public:
   static constexpr int kPanels = 3;

@@ -16,6 +16,9 @@
 
 namespace qm {
 
+// The lines lie in one compact store; the processed marks the passes append are counted per
+// line rather than copied into it, and only a line replaced whole is held apart, so a listing
+// of millions marked line by line keeps about the size it was listed with.
 class TListBox : public TComponent {
  public:
   // The mark whose appending is counted rather than stored.

@@ -101,8 +101,6 @@ class FileSystem {
   }
 
   virtual bool FolderExists(const std::string& path) = 0;
-  // True for an existing entry that is not a folder.
-  virtual bool FileExists(const std::string& path) = 0;
 };
 
 // The machine's own file system (platform/posix or platform/win32).

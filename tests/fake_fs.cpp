@@ -187,8 +187,4 @@ bool FakeFileSystem::FolderExists(const std::string& path) {
   return path == rootPath_;
 }
 
-bool FakeFileSystem::FileExists(const std::string&) {
-  return false;
-}
-
 }  // namespace qm::test

@@ -68,7 +68,6 @@ class FakeFileSystem : public FileSystem {
   bool RemoveFile(Handle parent, const std::string& name) override;
   bool RemoveFolder(Handle parent, const std::string& name) override;
   bool FolderExists(const std::string& path) override;
-  bool FileExists(const std::string& path) override;
 
  private:
   int Find(int folder, const std::string& name) const;

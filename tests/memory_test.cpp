@@ -67,7 +67,6 @@ class ExhaustedFs : public FileSystem {
     return real_.RemoveFolder(parent, name);
   }
   bool FolderExists(const std::string& path) override { return real_.FolderExists(path); }
-  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
 
  private:
   FileSystem& real_ = SystemFileSystem();

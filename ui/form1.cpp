@@ -20,8 +20,6 @@ const char* const kStageDone = "一連の処理が終了しました";
 const char* const kSearchError = "■ファイル検索処理でエラーが発生しました■";
 const char* const kInternalError = "■内部処理でエラーが発生しました■";
 const char* const kClosing = "Quillmoor削除終了しました";
-// Appended to the list line of each entry a pass has processed.
-const char* const kProcessedMark = "○";
 // The earliest date the calendar holds; a cutoff before it deletes nothing.
 const char* const kEarliestDate = "0001/01/01";
 
@@ -326,7 +324,7 @@ void TForm1::ReportStage(const char* text, TDateTime start) {
 }
 
 void TForm1::MarkLine(size_t i) {
-  ListBox1.AppendToLine(i, kProcessedMark);
+  ListBox1.AppendToLine(i, TListBox::kMark);  // the entry is processed
 }
 
 void TForm1::ScrollTo(size_t i) {

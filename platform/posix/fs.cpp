@@ -165,10 +165,6 @@ class PosixFileSystem final : public FileSystem {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
-  bool FileExists(const std::string& path) override {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  }
 };
 
 }  // namespace

@@ -177,11 +177,6 @@ class Win32FileSystem final : public FileSystem {
     const DWORD a = GetFileAttributesW(SearchedFolder(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
-  bool FileExists(const std::string& path) override {
-    if (path.empty()) return false;
-    const DWORD a = GetFileAttributesW(LongPath(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  }
 
  private:
   static constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;

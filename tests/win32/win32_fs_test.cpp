@@ -19,6 +19,7 @@
 #include "platform/fs.h"
 #include "platform/log_file.h"
 #include "platform/win32/dos_file_time.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/search_listing.h"
 #include "platform/win32/wide.h"
 #include "tests/win32/utc_of_local.h"
@@ -28,6 +29,12 @@ namespace {
 
 std::wstring W(const std::string& s) {
   return Wide(s);
+}
+
+// True for an existing entry that is not a folder.
+bool FileExists(const std::string& path) {
+  const DWORD a = GetFileAttributesW(LongPath(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // A fresh folder under the temporary folder, removed with all it holds.
@@ -153,9 +160,9 @@ TEST_F(Win32Folder, DeletesOnlyWhatIsStillOlderThanTheCutoffAndNotReadOnly) {
     ASSERT_NE(e, nullptr) << name;
     fs_.RemoveFileIfOlder(h, name, e->dev, e->ino, cutoff);
   }
-  EXPECT_FALSE(fs_.FileExists(Path("before.txt")));
-  EXPECT_TRUE(fs_.FileExists(Path("at.txt")));
-  EXPECT_TRUE(fs_.FileExists(Path("ro.txt")));
+  EXPECT_FALSE(FileExists(Path("before.txt")));
+  EXPECT_TRUE(FileExists(Path("at.txt")));
+  EXPECT_TRUE(FileExists(Path("ro.txt")));
 
   // A file made newer after the listing stays.
   MakeFile("touched.txt", Local(2001, 1, 1, 0, 0, 0));
@@ -168,7 +175,7 @@ TEST_F(Win32Folder, DeletesOnlyWhatIsStillOlderThanTheCutoffAndNotReadOnly) {
   ASSERT_TRUE(SetFileTime(t, nullptr, nullptr, &now));
   CloseHandle(t);
   EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "touched.txt", listed.dev, listed.ino, cutoff));
-  EXPECT_TRUE(fs_.FileExists(Path("touched.txt")));
+  EXPECT_TRUE(FileExists(Path("touched.txt")));
   fs_.Close(h);
 }
 
@@ -199,7 +206,7 @@ TEST_F(Win32Folder, WhatTookALaterPlaceOfAListedEntryStays) {
   const uint32_t cutoff = Dos(2024, 1, 1, 0, 0, 0);
   EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "old.txt", file->dev, file->ino, cutoff));
   EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "gone", folder->dev, folder->ino));
-  EXPECT_TRUE(fs_.FileExists(Path("old.txt")));
+  EXPECT_TRUE(FileExists(Path("old.txt")));
   EXPECT_TRUE(fs_.FolderExists(Path("gone")));
 
   // The ones there now go.
@@ -209,7 +216,7 @@ TEST_F(Win32Folder, WhatTookALaterPlaceOfAListedEntryStays) {
   ASSERT_TRUE(newFile && newFolder);
   EXPECT_TRUE(fs_.RemoveFileIfOlder(h, "old.txt", newFile->dev, newFile->ino, cutoff));
   EXPECT_TRUE(fs_.RemoveFolderIfSame(h, "gone", newFolder->dev, newFolder->ino));
-  EXPECT_FALSE(fs_.FileExists(Path("old.txt")));
+  EXPECT_FALSE(FileExists(Path("old.txt")));
   EXPECT_FALSE(fs_.FolderExists(Path("gone")));
   fs_.Close(h);
 }
@@ -227,8 +234,8 @@ TEST_F(Win32Folder, AFolderIsRemovedOnlyWhenEmptyAndNeverAFile) {
   ASSERT_TRUE(full && plain);
   EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "full", full->dev, full->ino));
   EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "plain.txt", plain->dev, plain->ino));
-  EXPECT_TRUE(fs_.FileExists(Path("full\\in.txt")));
-  EXPECT_TRUE(fs_.FileExists(Path("plain.txt")));
+  EXPECT_TRUE(FileExists(Path("full\\in.txt")));
+  EXPECT_TRUE(FileExists(Path("plain.txt")));
   fs_.Close(h);
 }
 
@@ -298,7 +305,7 @@ TEST_F(Win32Folder, LinksAreListedButNeverFollowed) {
   EXPECT_FALSE(fs_.RemoveFolderIfSame(h, "link", link->dev, link->ino));
   EXPECT_FALSE(fs_.RemoveFolder(h, "link"));
   fs_.Close(h);
-  EXPECT_TRUE(fs_.FileExists(outside + "\\keep.txt"));
+  EXPECT_TRUE(FileExists(outside + "\\keep.txt"));
   RemoveDirectoryW(Long(Path("link")).c_str());
   RemoveAll(Long(outside));
 }
@@ -335,7 +342,7 @@ TEST_F(Win32Folder, WorksPastTwoHundredSixtyCharacters) {
   MakeFile(rel + "\\old.txt", Local(2000, 1, 1, 0, 0, 0));
   ASSERT_GT(Path(rel).size(), 300u);
   EXPECT_TRUE(fs_.FolderExists(Path(rel)));
-  EXPECT_TRUE(fs_.FileExists(Path(rel + "\\old.txt")));
+  EXPECT_TRUE(FileExists(Path(rel + "\\old.txt")));
 
   FileSystem::Handle h = fs_.OpenFolder(root_);
   std::vector<FileSystem::Handle> chain{h};
@@ -349,7 +356,7 @@ TEST_F(Win32Folder, WorksPastTwoHundredSixtyCharacters) {
   EXPECT_TRUE(
       fs_.RemoveFileIfOlder(h, "old.txt", found[0].dev, found[0].ino, Dos(2024, 1, 1, 0, 0, 0)));
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) fs_.Close(*it);
-  EXPECT_FALSE(fs_.FileExists(Path(rel + "\\old.txt")));
+  EXPECT_FALSE(FileExists(Path(rel + "\\old.txt")));
 }
 
 TEST_F(Win32Folder, AHeldFolderCannotBeRenamed) {
@@ -421,7 +428,7 @@ TEST_F(Win32Folder, EntriesAreOpenedThroughTheHeldFolderNotItsPath) {
   EXPECT_TRUE(
       fs_.RemoveFileIfOlder(h, "x.txt", found[0].dev, found[0].ino, Dos(2024, 1, 1, 0, 0, 0)));
   fs_.Close(h);
-  EXPECT_TRUE(fs_.FileExists(Path("p\\held\\x.txt")));
+  EXPECT_TRUE(FileExists(Path("p\\held\\x.txt")));
 }
 
 // Where a folder can only be listed by a search (which gives no file ids), each entry's id is
@@ -449,8 +456,8 @@ TEST_F(Win32Folder, TheSearchListingChecksFileIdsToo) {
   EXPECT_FALSE(search->RemoveFileIfOlder(h, "old.txt", file->dev, file->ino, cutoff));
   EXPECT_FALSE(search->RemoveFileIfOlder(h, "other.txt", file->dev, 0, cutoff));
   search->Close(h);
-  EXPECT_TRUE(fs_.FileExists(Path("old.txt")));
-  EXPECT_TRUE(fs_.FileExists(Path("other.txt")));
+  EXPECT_TRUE(FileExists(Path("old.txt")));
+  EXPECT_TRUE(FileExists(Path("other.txt")));
 }
 
 // Windows opens no "..": the folders above the target are found by the held folder's final
@@ -563,7 +570,7 @@ TEST_F(Win32BerlinTime, EachTimeTakesTheOffsetOfItsOwnDate) {
   EXPECT_EQ(e->fileDate, Dos(2025, 7, 16, 0, 30, 0));
   EXPECT_FALSE(fs_.RemoveFileIfOlder(h, "after.txt", e->dev, e->ino, cutoff));
   fs_.Close(h);
-  EXPECT_TRUE(fs_.FileExists(Path("after.txt")));
+  EXPECT_TRUE(FileExists(Path("after.txt")));
 }
 
 TEST_F(Win32Folder, TheLogAdmitsReadersButNoSecondWriter) {
