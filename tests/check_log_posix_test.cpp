@@ -13,6 +13,7 @@
 
 #include "base/calendar.h"
 #include "platform/cp932_codec.h"
+#include "tests/child_process.h"
 #include "tests/sanitizers.h"
 #include "tests/temp_tree.h"
 #include "tools/check/log_check.h"
@@ -21,8 +22,9 @@ namespace qm {
 namespace {
 
 TEST(CheckLogKilled, AKilledRunDidNotEnd) {
-  const char* bin = std::getenv("QUILLMOOR_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  const std::string program = test::BuiltProgram("quillmoor");
+  if (program.empty()) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  const char* bin = program.c_str();
   test::TempTree t;
   t.File("data/old.txt", CivilTime{2001, 1, 1, 0, 0, 0, 0});
   const std::string log = t / "run.log";
@@ -63,8 +65,9 @@ TEST(CheckLogKilled, AKilledRunDidNotEnd) {
 // Five handles leave one beside the standard streams and the log: the search can't go below the
 // target and fails through its error line, which the check reports as such.
 TEST(CheckLogFewHandles, ASearchThatFailedIsAnErrorLine) {
-  const char* bin = std::getenv("QUILLMOOR_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  const std::string program = test::BuiltProgram("quillmoor");
+  if (program.empty()) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
+  const char* bin = program.c_str();
   if (test::kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs handles of its own";
   test::TempTree t;
   t.File("data/sub/old.txt", CivilTime{2001, 1, 1, 0, 0, 0, 0});

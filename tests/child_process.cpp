@@ -75,8 +75,12 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args)
 std::string BuiltProgram(const std::string& name) {
   const char* bin = std::getenv(name == "quillmoor" ? "QUILLMOOR_BIN" : "QUILLMOOR_CHECK_BIN");
   if (bin != nullptr) return bin;
-  // The build puts the other programs beside quillmoor, as they are installed.
+  // The build puts the other programs beside quillmoor, as they are installed; the build
+  // tells where quillmoor is, so the test program runs alone as well as under ctest.
   const char* quillmoor = std::getenv("QUILLMOOR_BIN");
+#ifdef QUILLMOOR_BUILT_BIN
+  if (quillmoor == nullptr) quillmoor = QUILLMOOR_BUILT_BIN;
+#endif
   if (quillmoor == nullptr) return "";
   const std::string beside(quillmoor);
   const size_t slash = beside.rfind('/');

@@ -1,6 +1,7 @@
 // The built programs run as a scheduler runs them: quillmoor on the console with nothing on
 // standard input, quillmoor-check with its output caught. POSIX finds them through
-// QUILLMOOR_BIN (and QUILLMOOR_CHECK_BIN, or beside quillmoor); Windows beside the test program.
+// QUILLMOOR_BIN (and QUILLMOOR_CHECK_BIN, or beside quillmoor), else where the build put it;
+// Windows beside the test program.
 #pragma once
 
 #include <string>

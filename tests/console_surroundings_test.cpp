@@ -14,6 +14,7 @@
 #include <set>
 
 #include "base/calendar.h"
+#include "tests/child_process.h"
 #include "tests/log_lines.h"
 #include "tests/sanitizers.h"
 #include "tests/temp_tree.h"
@@ -38,8 +39,9 @@ bool ExitedWithZero(int status) {
 pid_t Start(const std::vector<std::string>& params, const std::string& input,
             const std::string& outPath, const std::set<int>& closed = {},
             const std::function<void()>& inChild = {}) {
-  const char* bin = std::getenv("QUILLMOOR_BIN");
-  if (bin == nullptr) {
+  const std::string program = test::BuiltProgram("quillmoor");
+  const char* bin = program.c_str();
+  if (program.empty()) {
     ADD_FAILURE() << "QUILLMOOR_BIN is not set";
     return -1;
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "tests/child_process.h"
 #include "tests/log_lines.h"
 #include "tests/temp_tree.h"
 
@@ -27,8 +28,7 @@ struct Result {
 };
 
 std::string Binary() {
-  const char* bin = std::getenv("QUILLMOOR_BIN");
-  return bin != nullptr ? bin : "";
+  return test::BuiltProgram("quillmoor");
 }
 
 // Starts the program on the console with the given parameters and standard streams.

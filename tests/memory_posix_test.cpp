@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
 #include "tests/fake_fs.h"
 #include "tests/log_lines.h"
 #include "tests/sanitizers.h"
@@ -27,8 +28,9 @@ using test::kSanitized;
 // list of full paths would need gigabytes for. The program runs under an address-space limit.
 TEST(MemoryLimit, DeepChainOfLongNamesIsCleanedWithin128MiB) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-  const char* bin = std::getenv("QUILLMOOR_BIN");
-  if (bin == nullptr) GTEST_SKIP() << "QUILLMOOR_BIN not set";
+  const std::string program = test::BuiltProgram("quillmoor");
+  if (program.empty()) GTEST_SKIP() << "QUILLMOOR_BIN not set";
+  const char* bin = program.c_str();
   test::TempTree t;
   test::TempTree logDir;
   int dfd = open(t.Path().c_str(), O_RDONLY | O_DIRECTORY);
