@@ -30,7 +30,9 @@ TEST(Design, PanelShowsEachLabelModelOnceUnderItsHeading) {
     }
     shown.push_back(l.model);
     EXPECT_EQ(std::string(l.text), "");
-    if (l.heading != nullptr) EXPECT_NE(design::LabelText(l.heading), "");
+    if (l.heading != nullptr) {
+      EXPECT_NE(design::LabelText(l.heading), "");
+    }
   }
   EXPECT_EQ(shown.size(), models.size());
   for (TLabel TForm1::*m : models) EXPECT_EQ(std::count(shown.begin(), shown.end(), m), 1);
