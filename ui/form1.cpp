@@ -33,12 +33,14 @@ TForm1::~TForm1() {
   EntryList.clear();
 }
 
-void TForm1::SetObserver(ModelObserver* observer) {
-  observer_ = observer;
+void TForm1::SetView(FormView* view) {
+  fanOut_.reset();
+  if (view != nullptr) fanOut_.emplace(*view);
+  observer_ = fanOut_ ? &*fanOut_ : nullptr;
   for (TComponent* c :
        std::initializer_list<TComponent*>{&DirectoryLbl, &DaysLbl, &DateLbl, &DebugMode, &DirDelLbl,
                                           &LogLbl, &LogFileLbl, &ListBox1, &StatBar, &Timer1}) {
-    c->Observer = observer;
+    c->Observer = observer_;
   }
 }
 
@@ -206,60 +208,71 @@ void TForm1::Timer1Timer() {
   ++busy_;
   Timer1.SetEnabled(false);
   const TDateTime start = clock_.Now();
+  // The cutoff is read back from the date label: the label is what the user saw, so the run
+  // deletes by what was shown.
   CivilTime cutoffDay;
   const uint32_t cutoff = ParseDate(DateLbl.Caption(), cutoffDay) ? PackDos(cutoffDay) : 0;
-  bool error = false;
-  const char* errorLine = nullptr;
+  // A stop request seen at the event points of the first two stages skips to the last.
+  Step step = SearchStage(cutoff);
+  if (step == Step::kGoOn) step = FlattenStage(start);
+  if (step == Step::kGoOn) step = ListOrCleanStage(start);
+  FinishStage(step == Step::kFailed, start);
+}
 
-  // A stop request seen at the event points of stages 1 and 2 skips the rest up to stage 5.
+TForm1::Step TForm1::RunFailed(const char* errorLine) {
+  Failed(errorLine);
+  return Step::kFailed;
+}
+
+TForm1::Step TForm1::SearchStage(uint32_t cutoff) {
   ShowStage(kStageSearch, std::nullopt, AfterReport::kProcessEvents);
-  if (!stopRequested_) KeepListedTree();
-  if (stopRequested_) {
-    // no search
-  } else if (!TreeRoot->BuildTree(Settings.TargetDir, cutoff, fs_, clock_)) {
-    errorLine = kSearchError;
-  } else {
-    ShowStage(kStageBuild, start, AfterReport::kProcessEvents);
-    bool filled = false;
-    if (!stopRequested_) {
-      filled = TreeRoot->FillEntryList(EntryList);
-      listedTree_.reset();  // the list no longer refers to it, filled or not
-    }
-    if (stopRequested_) {
-      // no entry list, no listing, no pass
-    } else if (!filled) {
-      errorLine = kInternalError;
-    } else {
-      ShowStage(kStageSearched, start, AfterReport::kRepaint);
-      if (Settings.DebugLevel > 0) {
-        ShowStage(kStageListing, start, AfterReport::kRepaint);
-        try {
-          TreeRoot->MakeListing(*ListingLines, false, true);
-          // The box starts empty so that line i stays the line of entry i; the lines move
-          // rather than copy, since nothing else reads them.
-          ListBox1.Clear();
-          ListBox1.AddLines(std::move(*ListingLines));
-          ListingLines->clear();
-        } catch (...) {
-          errorLine = kInternalError;
-        }
-      } else if (!DeleteFiles(start)) {
-        error = !stopRequested_;  // a stopped pass is no error: the close follows
-      } else if (Settings.DirDelete == 0 && !RemoveFolders(start)) {
-        error = !stopRequested_;
-      }
-    }
+  if (stopRequested_) return Step::kStopped;
+  KeepListedTree();
+  if (!TreeRoot->BuildTree(Settings.TargetDir, cutoff, fs_, clock_)) return RunFailed(kSearchError);
+  return Step::kGoOn;
+}
+
+TForm1::Step TForm1::FlattenStage(TDateTime start) {
+  ShowStage(kStageBuild, start, AfterReport::kProcessEvents);
+  if (stopRequested_) return Step::kStopped;
+  const bool filled = TreeRoot->FillEntryList(EntryList);
+  listedTree_.reset();  // the list no longer refers to it, filled or not
+  return filled ? Step::kGoOn : RunFailed(kInternalError);
+}
+
+TForm1::Step TForm1::ListOrCleanStage(TDateTime start) {
+  ShowStage(kStageSearched, start, AfterReport::kRepaint);
+  return Settings.DebugLevel > 0 ? ListStage(start) : CleanStage(start);
+}
+
+TForm1::Step TForm1::ListStage(TDateTime start) {
+  ShowStage(kStageListing, start, AfterReport::kRepaint);
+  try {
+    TreeRoot->MakeListing(*ListingLines, false, true);
+    // The box starts empty so that line i stays the line of entry i; the lines move rather
+    // than copy, since nothing else reads them.
+    ListBox1.Clear();
+    ListBox1.AddLines(std::move(*ListingLines));
+    ListingLines->clear();
+  } catch (...) {
+    return RunFailed(kInternalError);
   }
-  if (errorLine != nullptr) {
-    Failed(errorLine);
-    error = true;
-  }
+  return Step::kGoOn;
+}
+
+TForm1::Step TForm1::CleanStage(TDateTime start) {
+  if (DeleteFiles(start) && (Settings.DirDelete != 0 || RemoveFolders(start))) return Step::kGoOn;
+  // A pass reports its own failure; a stopped pass is no failure: the close follows.
+  return stopRequested_ ? Step::kStopped : Step::kFailed;
+}
+
+void TForm1::FinishStage(bool failed, TDateTime start) {
   ShowStage(kStageDone, start, AfterReport::kRepaint);
   reserve_.Take();
   SetCursor(TCursor::kDefault);
   --busy_;
   if (Settings.DebugLevel == 0) {
-    if (error) {
+    if (failed) {
       ListBox1.SetVisible(true);
       SetHeight(height_ + 300);
     } else {

@@ -18,6 +18,7 @@
 #include "tree/entry_list.h"
 #include "tree/file_info.h"
 #include "ui/control_message.h"
+#include "ui/form_view.h"
 #include "ui/memory_reserve.h"
 
 namespace qm {
@@ -77,8 +78,8 @@ class TForm1 : private PassHost {
   // True while a run or a pass is in progress (requests then wait or are refused).
   bool Busy() const { return busy_ > 0; }
 
-  // Tells the front end of every model change.
-  void SetObserver(ModelObserver* observer);
+  // Tells the front end of every model change (nullptr: nobody).
+  void SetView(FormView* view);
 
   // Run settings.
   RunSettings Settings;
@@ -117,6 +118,18 @@ class TForm1 : private PassHost {
   // what it shows); both, joined, become one normal log line; then a repaint or the events.
   void ShowStage(const char* text, std::optional<TDateTime> start, AfterReport after);
   void AfterActivity();
+  // The timed run, stage by stage: each says whether the run goes on, was stopped by a close
+  // request, or failed (its error line is then in the log and the list box).
+  enum class Step { kGoOn, kStopped, kFailed };
+  Step RunFailed(const char* errorLine);
+  Step SearchStage(uint32_t cutoff);
+  Step FlattenStage(TDateTime start);
+  Step ListOrCleanStage(TDateTime start);
+  Step ListStage(TDateTime start);
+  Step CleanStage(TDateTime start);
+  // The last stage, reported whatever came before; an automatic run then closes, or after a
+  // failure shows its list box.
+  void FinishStage(bool failed, TDateTime start);
   PassWork Work();
   // Before a search replaces TreeRoot: keeps the tree the entry list refers to, so that a
   // failed search leaves the previous run's entries intact.
@@ -138,6 +151,7 @@ class TForm1 : private PassHost {
   TApplication& app_;
   FileSystem& fs_;
   Clock& clock_;
+  std::optional<ViewFanOut> fanOut_;
   ModelObserver* observer_ = nullptr;
   int height_ = kHeight;
   bool visible_ = false;

@@ -5,7 +5,7 @@
 
 namespace qm {
 
-void HandlerCalls::Call(const std::function<void()>& handler) noexcept {
+bool HandlerCalls::Call(const std::function<void()>& handler) noexcept {
   bool failed = false;
   std::string what;
   ++depth_;
@@ -32,6 +32,7 @@ void HandlerCalls::Call(const std::function<void()>& handler) noexcept {
   } catch (...) {
     // Nothing left to report to.
   }
+  return !failed;
 }
 
 }  // namespace qm

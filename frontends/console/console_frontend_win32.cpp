@@ -11,6 +11,8 @@
 #include "frontends/console/console_frontend.h"
 #include "frontends/console/console_input.h"
 #include "frontends/console/console_session.h"
+#include "platform/win32/wide.h"
+#include "ui/design.h"
 
 namespace qm {
 namespace {
@@ -57,8 +59,8 @@ void WatchSessionEnd() {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kSessionWindowClass;
     RegisterClassW(&wc);
-    if (CreateWindowExW(0, kSessionWindowClass, L"Quillmoor", WS_POPUP, 0, 0, 0, 0, nullptr,
-                        nullptr, wc.hInstance, nullptr) == nullptr) {
+    if (CreateWindowExW(0, kSessionWindowClass, Wide(design::kMainCaption).c_str(), WS_POPUP, 0, 0,
+                        0, 0, nullptr, nullptr, wc.hInstance, nullptr) == nullptr) {
       return;
     }
     MSG msg;

@@ -2,27 +2,36 @@
 // marked, the message box goes to the error stream. In the manual modes commands are read
 // whenever nothing is running, the three-second countdown included, as the window's menu works
 // then; end of input closes once nothing is armed or running any more. Every handler runs
-// guarded: nothing it throws leaves the loop, and the exit status stays 0.
+// through HandlerCalls: nothing it throws leaves the loop, and the exit status stays 0.
 #include "frontends/console/console_session.h"
 
 #include <algorithm>
 
 #include "base/text.h"
 #include "platform/standard_streams.h"
-#include "ui/ver_form.h"
+#include "ui/design.h"
 
 namespace qm {
 namespace {
 
-// Runs one handler of the form; what it throws ends there. False when it threw.
-template <class Handler>
-bool Guarded(Handler&& handler) noexcept {
-  try {
-    handler();
-    return true;
-  } catch (...) {
-    return false;
+// The menu commands as typed: each key stands for the command, in the order the help line
+// lists them.
+struct Command {
+  const char* keys;  // "|" between the ones that mean the same
+  void (TForm1::*handler)();
+};
+constexpr Command kCommands[] = {{"1|list", &TForm1::N1Click},
+                                 {"2|delete", &TForm1::N2Click},
+                                 {"about", &TForm1::About1Click},
+                                 {"x|exit", &TForm1::Exit1Click}};
+
+bool IsKey(std::string_view keys, std::string_view line) {
+  while (!keys.empty()) {
+    const size_t bar = keys.find('|');
+    if (keys.substr(0, bar) == line) return true;
+    keys = bar == std::string_view::npos ? std::string_view() : keys.substr(bar + 1);
   }
+  return false;
 }
 
 }  // namespace
@@ -33,27 +42,24 @@ ConsoleSession::ConsoleSession(std::vector<std::string> params, FileSystem& fs, 
       out_(out),
       err_(err),
       requests_(requests),
-      form_(std::move(params), *this, fs, clock) {}
+      form_(std::move(params), *this, fs, clock),
+      calls_(form_, [this](const std::string& what) { ShowErrorBox(what); }) {}
 
 int ConsoleSession::Run() {
-  form_.SetObserver(this);
+  form_.SetView(this);
   bool created = false;
-  if (!Guarded([&] { created = form_.FormCreate(); }) || !created) return 0;
+  calls_.Call([&] { created = form_.FormCreate(); });
+  if (!created) return 0;
   PrintSettings();
   inputOpen_ = form_.Settings.DebugLevel > 0;
   while (!form_.Closed()) {
-    if (form_.Busy()) {
-      // Out here no work runs: a handler that failed midway left it marked as running.
-      Guarded([&] { form_.CloseAfterFailure(); });
-      break;
-    }
     HandleSignals();
     if (form_.Closed()) break;
     // Lines already read came in before the timer was seen due, so they go first.
     if (std::string line; input_.Take(line)) {
       HandleCommand(line);
     } else if (TimerDue()) {
-      Guarded([&] { form_.Timer1Timer(); });
+      calls_.Call([&] { form_.Timer1Timer(); });
     } else if (form_.Timer1.Enabled() || inputOpen_) {
       if (!form_.Timer1.Enabled()) ShowPrompt();
       WaitForInput();
@@ -62,7 +68,7 @@ int ConsoleSession::Run() {
       // ended; in automatic mode the run ended with an error and nobody is there to read it
       // (the error lines are on the screen and in the log). Either way the window closes.
       if (promptShown_) WriteText(out_, "\n");
-      Guarded([&] { form_.Close(); });
+      calls_.Call([&] { form_.Close(); });
     }
   }
   std::fflush(out_);
@@ -72,7 +78,7 @@ int ConsoleSession::Run() {
 void ConsoleSession::ProcessMessages() {
   PrintStatus();
   HandleSignals();
-  if (TimerDue()) Guarded([&] { form_.Timer1Timer(); });
+  if (TimerDue()) calls_.Call([&] { form_.Timer1Timer(); });
 }
 
 void ConsoleSession::Repaint() {
@@ -84,7 +90,9 @@ void ConsoleSession::ShowErrorBox(const std::string& text) {
 }
 
 void ConsoleSession::ShowAboutBox() {
-  WriteText(out_, std::string(kVerProductName) + "\n" + kVerVersion + "\n" + kVerCopyright + "\n");
+  std::string text;
+  for (const design::AboutLabel& l : design::kAbout.labels) text += std::string(l.text) + "\n";
+  WriteText(out_, text);
   std::fflush(out_);
 }
 
@@ -92,23 +100,20 @@ void ConsoleSession::MainWindowClosed() {
   PrintStatus();
 }
 
-void ConsoleSession::ModelChanged(Change what, size_t first, size_t count) {
-  switch (what) {
-    case Change::kStatus:
-      statusDirty_ = true;
-      break;
-    case Change::kListAdded:
-      for (size_t i = first; i < first + count; ++i) PrintListLine(i);
-      break;
-    case Change::kListLine:
-      PrintListLine(first);
-      break;
-    case Change::kTimer:
-      if (form_.Timer1.Enabled()) timerDue_ = in_.SteadyMs() + form_.Timer1.Interval;
-      break;
-    default:
-      break;
+void ConsoleSession::StatusChanged(int) {
+  statusDirty_ = true;
+}
+
+void ConsoleSession::ListChanged(Change what, size_t first, size_t count) {
+  if (what == Change::kListAdded) {
+    for (size_t i = first; i < first + count; ++i) PrintListLine(i);
+  } else if (what == Change::kListLine) {
+    PrintListLine(first);
   }
+}
+
+void ConsoleSession::TimerChanged() {
+  if (form_.Timer1.Enabled()) timerDue_ = in_.SteadyMs() + form_.Timer1.Interval;
 }
 
 // Names reach the terminal escaped as in the log, so none can drive it.
@@ -128,16 +133,22 @@ void ConsoleSession::PrintStatus() {
   std::fflush(out_);
 }
 
+// The panel's labels that show a model, each after the label that names it.
 void ConsoleSession::PrintSettings() {
-  std::string text = "Quillmoor\n ディレクトリ  " + EscapeForConsole(form_.DirectoryLbl.Caption()) +
-                     "\n 指定日数  " + form_.DaysLbl.Caption() + "\n 計算後日付  " +
-                     form_.DateLbl.Caption() + "\n " + form_.DebugMode.Caption() + "\n フォルダ  " +
-                     form_.DirDelLbl.Caption() + "\n ログレベル  " + form_.LogLbl.Caption() +
-                     "\n ログファイル  " + EscapeForConsole(form_.LogFileLbl.Caption()) + "\n";
+  std::string text = std::string(design::kMainCaption) + "\n";
+  for (const design::Label& l : design::kPanelLabels) {
+    if (l.model == nullptr) continue;
+    text += " ";
+    if (l.heading != nullptr) text += std::string(design::LabelText(l.heading)) + "  ";
+    text += EscapeForConsole((form_.*l.model).Caption()) + "\n";
+  }
   if (form_.Settings.DebugLevel > 0) {
-    text +=
-        "commands: 1|list = リスト表示, 2|delete = 削除実行, about = バージョン情報,"
-        " x|exit = 終了(&X)\n";
+    text += "commands:";
+    for (const Command& c : kCommands) {
+      text += std::string(&c == kCommands ? " " : ", ") + c.keys + " = " +
+              design::ItemOf(c.handler)->caption;
+    }
+    text += "\n";
   }
   WriteText(out_, text);
   std::fflush(out_);
@@ -146,11 +157,11 @@ void ConsoleSession::PrintSettings() {
 void ConsoleSession::HandleSignals() {
   while (requests_.toggles != nullptr && toggles_ != *requests_.toggles) {
     ++toggles_;
-    Guarded([&] { form_.ControlMessage(kControlMessage, kControlToggle, 0); });
+    calls_.Call([&] { form_.ControlMessage(kControlMessage, kControlToggle, 0); });
   }
   while (requests_.closes != nullptr && closes_ != *requests_.closes) {
     ++closes_;
-    Guarded([&] { form_.Close(); });
+    calls_.Call([&] { form_.Close(); });
   }
 }
 
@@ -186,17 +197,13 @@ void ConsoleSession::ShowPrompt() {
 // before the armed run comes.
 void ConsoleSession::HandleCommand(const std::string& line) {
   promptShown_ = false;
-  if (line == "1" || line == "list") {
-    Guarded([&] { form_.N1Click(); });
-  } else if (line == "2" || line == "delete") {
-    Guarded([&] { form_.N2Click(); });
-  } else if (line == "x" || line == "exit") {
-    Guarded([&] { form_.Exit1Click(); });
-  } else if (line == "about") {
-    Guarded([&] { form_.About1Click(); });
-  } else if (!line.empty()) {
-    WriteText(out_, "unknown command: " + EscapeForConsole(line) + "\n");
+  if (line.empty()) return;
+  for (const Command& c : kCommands) {
+    if (!IsKey(c.keys, line)) continue;
+    calls_.Call([this, &c] { (form_.*c.handler)(); });
+    return;
   }
+  WriteText(out_, "unknown command: " + EscapeForConsole(line) + "\n");
 }
 
 int RunSystemSession(const std::vector<std::string>& params, ConsoleInput& input,

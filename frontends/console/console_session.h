@@ -16,6 +16,8 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "ui/form1.h"
+#include "ui/form_view.h"
+#include "ui/handler_calls.h"
 
 namespace qm {
 
@@ -26,7 +28,7 @@ struct ConsoleRequests {
   const volatile sig_atomic_t* toggles = nullptr;
 };
 
-class ConsoleSession final : public TApplication, public ModelObserver {
+class ConsoleSession final : public TApplication, public FormView {
  public:
   ConsoleSession(std::vector<std::string> params, FileSystem& fs, Clock& clock, ConsoleInput& in,
                  FILE* out, FILE* err, ConsoleRequests requests);
@@ -45,7 +47,15 @@ class ConsoleSession final : public TApplication, public ModelObserver {
   void ShowAboutBox() override;
   void MainWindowClosed() override;
 
-  void ModelChanged(Change what, size_t first, size_t count) override;
+  // The console prints the status and the list box's lines and runs the timer; the labels
+  // print once at the start, and a console has no height, visibility or cursor.
+  void LabelsChanged() override {}
+  void StatusChanged(int panel) override;
+  void ListChanged(Change what, size_t first, size_t count) override;
+  void TimerChanged() override;
+  void VisibilityChanged() override {}
+  void HeightChanged() override {}
+  void CursorChanged() override {}
 
  private:
   void PrintLine(std::string_view text);
@@ -63,6 +73,7 @@ class ConsoleSession final : public TApplication, public ModelObserver {
   FILE* err_;
   ConsoleRequests requests_;
   TForm1 form_;
+  HandlerCalls calls_;
   bool statusDirty_ = false;
   sig_atomic_t toggles_ = 0;
   sig_atomic_t closes_ = 0;

@@ -1,4 +1,4 @@
-// The about box; places and texts follow the design.
+// The about box, laid out from the design's table of it.
 #include "frontends/qt/about_box.h"
 
 #include <QFrame>
@@ -12,14 +12,10 @@
 #include <algorithm>
 
 #include "frontends/qt/x11_native.h"
-#include "ui/ver_form.h"
+#include "ui/design.h"
 
 namespace qm::qt {
 namespace {
-
-constexpr int kPanelHeight = 51;
-// The box's X11 class, as the main window's is TForm1.
-constexpr const char* kWindowClass = "TVerForm";
 
 // The OK button's picture: a green check mark, drawn here since the icon themes offer anything
 // from a tick to a bent arrow under that name.
@@ -62,7 +58,7 @@ AboutBox::AboutBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
   setObjectName("VerForm");
-  setWindowTitle(kVerCaption);
+  setWindowTitle(QString::fromUtf8(design::kAbout.caption));
   setModal(true);
   resize(kClientWidth, kClientHeight);
 
@@ -70,10 +66,11 @@ AboutBox::AboutBox(QWidget* owner)
   bevel->setObjectName("Bevel1");
   bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   bevel->setLineWidth(1);
-  bevel->setGeometry(9, 9, 278, 65);
-  AddLabel(this, "Label1", 113, 16, kVerProductName);
-  AddLabel(this, "Label2", 111, 34, kVerVersion);
-  AddLabel(this, "Label3", 54, 51, kVerCopyright);
+  const design::Place& b = design::kAbout.bevel;
+  bevel->setGeometry(b.left, b.top, b.width, b.height);
+  for (const design::AboutLabel& l : design::kAbout.labels) {
+    AddLabel(this, l.name, l.left, l.top, QString::fromUtf8(l.text));
+  }
 
   // The panel keeps to the bottom across the whole width; the button keeps its place in it.
   auto* layout = new QVBoxLayout(this);
@@ -83,14 +80,15 @@ AboutBox::AboutBox(QWidget* owner)
   panel->setObjectName("Panel1");
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
-  panel->setFixedHeight(kPanelHeight);
+  panel->setFixedHeight(design::kAbout.panelHeight);
   auto* caption = new QVBoxLayout(panel);
-  caption->addWidget(new QLabel("Panel1", panel), 0, Qt::AlignCenter);
+  caption->addWidget(new QLabel(design::kAbout.panelCaption, panel), 0, Qt::AlignCenter);
   layout->addWidget(panel);
 
-  auto* ok = new QPushButton(CheckMarkIcon(), "OK", panel);
+  auto* ok = new QPushButton(CheckMarkIcon(), design::kAbout.buttonCaption, panel);
   ok->setObjectName("BitBtn1");
-  ok->setGeometry(107, 10, 99, 31);
+  const design::Place& button = design::kAbout.button;
+  ok->setGeometry(button.left, button.top, button.width, button.height);
   ok->setDefault(true);
   ok->raise();
   ok->setFocus();
@@ -101,7 +99,7 @@ void AboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   // Still unmapped here: the window manager reads the class when the box is first mapped.
-  SetX11WindowClass(*this, kWindowClass);
+  SetX11WindowClass(*this, design::kAboutClass);
   CentreOverOwner();
 }
 

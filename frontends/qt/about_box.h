@@ -5,12 +5,14 @@
 
 #include <QDialog>
 
+#include "ui/design.h"
+
 namespace qm::qt {
 
 class AboutBox : public QDialog {
  public:
-  static constexpr int kClientWidth = 300;
-  static constexpr int kClientHeight = 133;
+  static constexpr int kClientWidth = design::kAbout.clientWidth;
+  static constexpr int kClientHeight = design::kAbout.clientHeight;
 
   // Shown, the box centres itself over `owner` as it stands then.
   explicit AboutBox(QWidget* owner);

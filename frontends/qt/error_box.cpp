@@ -3,10 +3,13 @@
 
 #include <QMessageBox>
 
+#include "ui/design.h"
+
 namespace qm::qt {
 
 void ShowErrorBox(QWidget* owner, const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, "エラー", QString::fromUtf8(text), QMessageBox::Ok, owner);
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(design::kErrorTitle),
+                  QString::fromUtf8(text), QMessageBox::Ok, owner);
   box.setObjectName("ErrorBox");
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -8,7 +8,7 @@ namespace {
 
 QFont Font(const char* family) {
   QFont f(QString::fromUtf8(family));
-  f.setPixelSize(kFontPixels);
+  f.setPixelSize(design::kFontPixels);
   f.setStyleHint(QFont::SansSerif);
   return f;
 }
@@ -16,16 +16,24 @@ QFont Font(const char* family) {
 }  // namespace
 
 void InstallFontSubstitutions() {
-  QFont::insertSubstitution(QString::fromUtf8(kWindowFontFamily), "IPAPGothic");
-  QFont::insertSubstitution(QString::fromUtf8(kFixedFontFamily), "IPAGothic");
+  QFont::insertSubstitution(QString::fromUtf8(design::kWindowFontFamily), "IPAPGothic");
+  QFont::insertSubstitution(QString::fromUtf8(design::kFixedFontFamily), "IPAGothic");
 }
 
 QFont WindowFont() {
-  return Font(kWindowFontFamily);
+  return Font(design::kWindowFontFamily);
+}
+
+QFont LabelFont(design::Font font) {
+  QFont f = WindowFont();
+  if (font == design::Font::kRegular) return f;
+  f.setBold(true);
+  if (font == design::Font::kMode) f.setPixelSize(design::kModeFontPixels);
+  return f;
 }
 
 QFont FixedFont(int rowPixels) {
-  QFont f = Font(kFixedFontFamily);
+  QFont f = Font(design::kFixedFontFamily);
   f.setFixedPitch(true);
   // Drawn crisp, as the design's bitmap font is: smoothed at this size, the thin underscore of
   // the Gothic fonts fades to a pale grey.

@@ -9,12 +9,13 @@
 
 #include "forms/forms.h"
 #include "frontends/qt/list_box_model.h"
+#include "ui/design.h"
 
 namespace qm::qt {
 
 class ListBoxView : public QListView {
  public:
-  static constexpr int kItemHeight = 12;
+  static constexpr int kItemHeight = design::kRowHeight;
 
   ListBoxView(const TListBox& box, QWidget* parent = nullptr);
   ListBoxModel& Model() { return model_; }

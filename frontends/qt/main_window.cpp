@@ -1,4 +1,4 @@
-// The main window; places, captions and the menu follow the window design.
+// The main window; its caption and menu come from the design's tables.
 #include "frontends/qt/main_window.h"
 
 #include <QAction>
@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 
 #include "frontends/qt/fonts.h"
-#include "ui/control_message.h"
+#include "ui/design.h"
 
 namespace qm::qt {
 
 MainWindow::MainWindow(TForm1& form, std::function<void(const std::string&)> onFailure)
     : form_(form), calls_(form, std::move(onFailure)) {
   setObjectName("Form1");
-  setWindowTitle(kMainCaption);
+  setWindowTitle(design::kMainCaption);
   setFont(WindowFont());
   BuildMenu();
 
@@ -46,75 +46,60 @@ MainWindow::MainWindow(TForm1& form, std::function<void(const std::string&)> onF
 
   move(TForm1::kLeft, TForm1::kTop);
   resize(TForm1::kWidth - kDesignFrameWidth, 0);
-  ApplyHeight();
-  form_.SetObserver(this);
+  HeightChanged();
+  form_.SetView(this);
   TimerChanged();
 }
 
 MainWindow::~MainWindow() {
-  form_.SetObserver(nullptr);
+  form_.SetView(nullptr);
   if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("ファイル(&F)");
-  file->setObjectName("File1");
-  auto add = [this](QMenu* menu, const char* name, const char* caption, void (TForm1::*handler)()) {
-    QAction* a = menu->addAction(QString::fromUtf8(caption));
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, handler] {
-      TForm1& form = form_;
-      Dispatch([&form, handler] { (form.*handler)(); });
-    });
-  };
-  add(file, "N1", "リスト表示", &TForm1::N1Click);
-  add(file, "N2", "削除実行", &TForm1::N2Click);
-  file->addSeparator()->setObjectName("N3");
-  add(file, "Exit1", "終了(&X)", &TForm1::Exit1Click);
-  QMenu* help = menuBar()->addMenu("ヘルプ(&H)");
-  help->setObjectName("Help1");
-  add(help, "About1", "バージョン情報", &TForm1::About1Click);
+  for (const design::Menu& m : design::kMenus) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
+    menu->setObjectName(m.name);
+    for (const design::MenuItem& item : m.items) {
+      if (item.caption == nullptr) {
+        menu->addSeparator()->setObjectName(item.name);
+        continue;
+      }
+      QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+      a->setObjectName(item.name);
+      connect(a, &QAction::triggered, this, [this, handler = item.handler] {
+        TForm1& form = form_;
+        Dispatch([&form, handler] { (form.*handler)(); });
+      });
+    }
+  }
 }
 
-void MainWindow::ModelChanged(Change what, size_t first, size_t) {
-  switch (what) {
-    case Change::kLabel:
-      panel_->LabelsChanged();
-      break;
-    case Change::kStatus:
-      status_->PanelChanged(static_cast<int>(first));
-      break;
-    case Change::kListAdded:
-    case Change::kListLine:
-    case Change::kListCleared:
-    case Change::kListTop:
-    case Change::kListVisible:
-      list_->ModelChanged(what, first);
-      break;
-    case Change::kTimer:
-      TimerChanged();
-      break;
-    case Change::kFormVisible:
-      setVisible(form_.Visible());
-      break;
-    case Change::kFormHeight:
-      ApplyHeight();
-      break;
-    case Change::kCursor:
-      ApplyCursor();
-      break;
-  }
+void MainWindow::LabelsChanged() {
+  panel_->LabelsChanged();
+}
+
+void MainWindow::StatusChanged(int panel) {
+  status_->PanelChanged(panel);
+}
+
+void MainWindow::ListChanged(Change what, size_t first, size_t) {
+  list_->ModelChanged(what, first);
+}
+
+void MainWindow::VisibilityChanged() {
+  setVisible(form_.Visible());
 }
 
 int MainWindow::DesignHeight() const {
   return height() - menuBar()->sizeHint().height() + kDesignFrameHeight;
 }
 
-void MainWindow::ApplyHeight() {
+void MainWindow::HeightChanged() {
   resize(width(), form_.Height() - kDesignFrameHeight + menuBar()->sizeHint().height());
 }
 
-void MainWindow::ApplyCursor() {
+void MainWindow::CursorChanged() {
   const bool wait = form_.Cursor() == TCursor::kHourGlass;
   if (wait == waitCursor_) return;
   waitCursor_ = wait;

@@ -13,11 +13,12 @@
 #include "frontends/qt/settings_panel.h"
 #include "frontends/qt/status_bar_view.h"
 #include "ui/form1.h"
+#include "ui/form_view.h"
 #include "ui/handler_calls.h"
 
 namespace qm::qt {
 
-class MainWindow : public QMainWindow, public ModelObserver {
+class MainWindow : public QMainWindow, public FormView {
  public:
   // What the frame, caption and menu bar of the design system add to the client area.
   static constexpr int kDesignFrameWidth = 8;
@@ -27,7 +28,17 @@ class MainWindow : public QMainWindow, public ModelObserver {
   MainWindow(TForm1& form, std::function<void(const std::string&)> onFailure);
   ~MainWindow() override;
 
-  void ModelChanged(Change what, size_t first, size_t count) override;
+  // Runs a handler of TForm1 under the one rule for failing handlers (see HandlerCalls); false
+  // when it threw.
+  bool Dispatch(const std::function<void()>& handler) { return calls_.Call(handler); }
+
+  void LabelsChanged() override;
+  void StatusChanged(int panel) override;
+  void ListChanged(Change what, size_t first, size_t count) override;
+  void TimerChanged() override;
+  void VisibilityChanged() override;
+  void HeightChanged() override;
+  void CursorChanged() override;
   // Brings coalesced list changes to the screen.
   void FlushPending() { list_->Flush(); }
   // The outer height of the design the window currently stands for.
@@ -42,11 +53,6 @@ class MainWindow : public QMainWindow, public ModelObserver {
 
  private:
   void BuildMenu();
-  void ApplyHeight();
-  void ApplyCursor();
-  void TimerChanged();
-  // Runs a handler of TForm1 (see HandlerCalls).
-  void Dispatch(const std::function<void()>& handler) { calls_.Call(handler); }
 
   TForm1& form_;
   HandlerCalls calls_;

@@ -27,7 +27,9 @@ QtSession::~QtSession() {
 }
 
 bool QtSession::Start() {
-  if (!form_.FormCreate()) return false;
+  bool created = false;
+  window_->Dispatch([this, &created] { created = form_.FormCreate(); });
+  if (!created) return false;
   // From here on, the log ends with its closing line even if the display's loss ends the process.
   exitGuard_ = std::make_unique<ExitGuard>(form_);
   // The native window exists once shown; the filter takes messages sent to it.
@@ -47,11 +49,7 @@ int QtSession::Exec() {
 }
 
 void QtSession::Control(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-  try {
-    form_.ControlMessage(msg, wParam, lParam);
-  } catch (...) {
-    // A control message has no one to report to; the window goes on.
-  }
+  window_->Dispatch([this, msg, wParam, lParam] { form_.ControlMessage(msg, wParam, lParam); });
 }
 
 }  // namespace qm::qt

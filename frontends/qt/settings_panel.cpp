@@ -1,4 +1,4 @@
-// The settings panel; places and texts follow the window design.
+// The settings panel, laid out from the design's table of labels.
 #include "frontends/qt/settings_panel.h"
 
 #include <QColor>
@@ -25,11 +25,6 @@ QFrame* MakeBevel(const char* name, QWidget* parent) {
   return bevel;
 }
 
-QFont Bold(QFont f) {
-  f.setBold(true);
-  return f;
-}
-
 }  // namespace
 
 SettingsPanel::SettingsPanel(const TForm1& form, QWidget* parent) : QFrame(parent) {
@@ -53,28 +48,17 @@ SettingsPanel::SettingsPanel(const TForm1& form, QWidget* parent) : QFrame(paren
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter);
 
-  AddLabel("Label2", 21, 18, "ディレクトリ");
-  modelLabels_.emplace_back(&form.DirectoryLbl, AddLabel("DirectoryLbl", 83, 18, {}));
-  AddLabel("Label3", 22, 33, "指定日数");
-  modelLabels_.emplace_back(&form.DaysLbl, AddLabel("DaysLbl", 90, 33, {}));
-  AddLabel("Label4", 23, 47, "計算後日付");
-  modelLabels_.emplace_back(&form.DateLbl, AddLabel("DateLbl", 91, 48, {}));
-  AddLabel("Label7", 5, 5, "基本動作")->setFont(Bold(WindowFont()));
-  AddLabel("Label5", 6, 75, "処理概要")->setFont(Bold(WindowFont()));
-  QLabel* mode = AddLabel("DebugMode", 22, 89, {});
-  QFont modeFont = Bold(WindowFont());
-  modeFont.setPixelSize(15);
-  mode->setFont(modeFont);
-  QPalette maroon = mode->palette();
-  maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
-  mode->setPalette(maroon);
-  modelLabels_.emplace_back(&form.DebugMode, mode);
-  AddLabel("Label8", 15, 109, "フォルダ");
-  modelLabels_.emplace_back(&form.DirDelLbl, AddLabel("DirDelLbl", 61, 110, {}));
-  AddLabel("Label1", 186, 108, "ログレベル");
-  modelLabels_.emplace_back(&form.LogLbl, AddLabel("LogLbl", 250, 107, {}));
-  AddLabel("Label6", 186, 122, "ログファイル");
-  modelLabels_.emplace_back(&form.LogFileLbl, AddLabel("LogFileLbl", 250, 121, {}));
+  for (const design::Label& l : design::kPanelLabels) {
+    QLabel* label = AddLabel(l.name, l.left, l.top, QString::fromUtf8(l.text));
+    if (l.font != design::Font::kRegular) label->setFont(LabelFont(l.font));
+    if (l.font == design::Font::kMode) {
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText,
+                       QColor(design::kModeColor.r, design::kModeColor.g, design::kModeColor.b));
+      label->setPalette(palette);
+    }
+    if (l.model != nullptr) modelLabels_.emplace_back(&(form.*l.model), label);
+  }
   LabelsChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "ui/design.h"
 #include "ui/form1.h"
 
 namespace qm::qt {

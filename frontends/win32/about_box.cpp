@@ -1,4 +1,4 @@
-// The about box; places and texts follow the design.
+// The about box, laid out from the design's table of it.
 #include "frontends/win32/about_box.h"
 
 #include <algorithm>
@@ -7,16 +7,18 @@
 #include "frontends/win32/window_class.h"
 #include "frontends/win32/window_ids.h"
 #include "platform/win32/wide.h"
-#include "ui/ver_form.h"
+#include "ui/design.h"
 
 namespace qm::win32 {
 namespace {
 
-constexpr int kWidth = 308;
-constexpr int kHeight = 160;
-constexpr int kPanelHeight = 51;
-constexpr RECT kBevel = {9, 9, 9 + 278, 9 + 65};
-constexpr RECT kButton = {107, 10, 107 + 99, 10 + 31};  // inside the panel
+constexpr const design::AboutBox& kBox = design::kAbout;
+constexpr int kPanelHeight = kBox.panelHeight;
+constexpr RECT kBevel = {kBox.bevel.left, kBox.bevel.top, kBox.bevel.left + kBox.bevel.width,
+                         kBox.bevel.top + kBox.bevel.height};
+constexpr RECT kButton = {kBox.button.left, kBox.button.top,  // inside the panel
+                          kBox.button.left + kBox.button.width,
+                          kBox.button.top + kBox.button.height};
 
 }  // namespace
 
@@ -26,9 +28,9 @@ bool AboutBox::Register() {
 
 AboutBox::AboutBox(HWND owner, Scale scale) : owner_(owner), scale_(scale) {
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
-  hwnd_ = CreateWindowExW(0, kVerFormClassW, Wide(kVerCaption).c_str(),
-                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, scale(kWidth),
-                          scale(kHeight), owner, nullptr, GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(0, kVerFormClassW, Wide(kBox.caption).c_str(),
+                          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, scale(kBox.width),
+                          scale(kBox.height), owner, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) return;
   auto label = [this](int left, int top, const char* text) {
     HWND l = CreateWindowExW(0, L"STATIC", Wide(text).c_str(),
@@ -44,10 +46,8 @@ AboutBox::AboutBox(HWND owner, Scale scale) : owner_(owner), scale_(scale) {
     ReleaseDC(l, dc);
     SetWindowPos(l, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
   };
-  label(113, 16, kVerProductName);
-  label(111, 34, kVerVersion);
-  label(54, 51, kVerCopyright);
-  ok_ = CreateWindowExW(0, L"BUTTON", L"OK",
+  for (const design::AboutLabel& l : kBox.labels) label(l.left, l.top, l.text);
+  ok_ = CreateWindowExW(0, L"BUTTON", Wide(kBox.buttonCaption).c_str(),
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | BS_DEFPUSHBUTTON, 0, 0,
                         0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)),
                         GetModuleHandleW(nullptr), nullptr);
@@ -130,7 +130,8 @@ void AboutBox::Paint() {
   HGDIOBJ old = SelectObject(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  DrawTextW(dc, L"Panel1", -1, &panel, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, Wide(kBox.panelCaption).c_str(), -1, &panel,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
   EndPaint(hwnd_, &ps);
 }
@@ -145,8 +146,10 @@ void AboutBox::DrawButton(const DRAWITEMSTRUCT& item) const {
   DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   const int shift = pushed ? 1 : 0;
   HGDIOBJ oldFont = SelectObject(dc, font_);
+  const std::wstring caption = Wide(kBox.buttonCaption);
+  const int length = static_cast<int>(caption.size());
   SIZE text = {};
-  GetTextExtentPoint32W(dc, L"OK", 2, &text);
+  GetTextExtentPoint32W(dc, caption.c_str(), length, &text);
   const int mark = scale_(12);
   const int gap = scale_(4);
   const int left = (r.left + r.right - (mark + gap + text.cx)) / 2 + shift;
@@ -161,7 +164,7 @@ void AboutBox::DrawButton(const DRAWITEMSTRUCT& item) const {
   DeleteObject(pen);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  TextOutW(dc, left + mark + gap, middle - text.cy / 2, L"OK", 2);
+  TextOutW(dc, left + mark + gap, middle - text.cy / 2, caption.c_str(), length);
   SelectObject(dc, oldFont);
   if ((item.itemState & ODS_FOCUS) != 0) {
     InflateRect(&r, -scale_(4), -scale_(4));

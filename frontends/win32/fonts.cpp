@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <set>
 
+#include "platform/win32/wide.h"
+
 namespace qm::win32 {
 namespace {
 
@@ -65,17 +67,17 @@ Scale InitDpi() {
 
 const std::wstring& WindowFace() {
   static const std::wstring face =
-      Choose({L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Meiryo", L"Yu Gothic UI",
-              L"MS UI Gothic", L"IPAPGothic", L"IPA Pゴシック", L"IPAGothic", L"IPAゴシック",
-              L"Noto Sans CJK JP", L"VL PGothic", L"TakaoPGothic"},
+      Choose({Wide(design::kWindowFontFamily).c_str(), L"MS PGothic", L"Meiryo UI", L"Meiryo",
+              L"Yu Gothic UI", L"MS UI Gothic", L"IPAPGothic", L"IPA Pゴシック", L"IPAGothic",
+              L"IPAゴシック", L"Noto Sans CJK JP", L"VL PGothic", L"TakaoPGothic"},
              {});
   return face;
 }
 
 const std::wstring& FixedFace() {
   static const std::wstring face =
-      Choose({L"ＭＳ ゴシック", L"MS Gothic", L"BIZ UDGothic", L"IPAGothic", L"IPAゴシック",
-              L"Noto Sans Mono CJK JP", L"VL Gothic", L"TakaoGothic"},
+      Choose({Wide(design::kFixedFontFamily).c_str(), L"MS Gothic", L"BIZ UDGothic", L"IPAGothic",
+              L"IPAゴシック", L"Noto Sans Mono CJK JP", L"VL Gothic", L"TakaoGothic"},
              Installed().anyJapaneseFixed);
   return face;
 }
@@ -175,7 +177,10 @@ int InkOf(HFONT font, const std::wstring& text) {
 
 bool NeedsOverstrike(HFONT regular, HFONT bold) {
   // A real bold adds a good deal more than a tenth to the strokes of these characters.
-  const std::wstring sample = L"基本動作処理概要";
+  std::wstring sample;  // the bold labels' texts
+  for (const design::Label& l : design::kPanelLabels) {
+    if (l.font == design::Font::kBold) sample += Wide(l.text);
+  }
   const int plain = InkOf(regular, sample);
   return InkOf(bold, sample) * 10 <= plain * 11;
 }

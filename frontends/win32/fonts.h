@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "ui/design.h"
+
 namespace qm::win32 {
 
 // Lengths of the 96-dpi design in this screen's pixels.
@@ -23,7 +25,7 @@ class Scale {
 // Declares the process DPI-aware (the system's DPI) and returns the screen's scale.
 Scale InitDpi();
 
-inline constexpr int kFontPixels = 12;
+inline constexpr int kFontPixels = design::kFontPixels;
 
 // The face for the window's texts: the design's, else one that holds Japanese (never boxes).
 const std::wstring& WindowFace();

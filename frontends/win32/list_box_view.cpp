@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/win32/wide.h"
+#include "ui/design.h"
 
 namespace qm::win32 {
 namespace {
 
-constexpr int kDesignItemHeight = 12;
+constexpr int kDesignItemHeight = design::kRowHeight;
 constexpr int kTextIndent = 2;
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The main window; places, captions and the menu follow the window design.
+// The main window; its caption and menu come from the design's tables.
 #include "frontends/win32/main_window.h"
 
 #include <commctrl.h>
@@ -7,6 +7,7 @@
 #include "frontends/win32/window_ids.h"
 #include "platform/win32/wide.h"
 #include "ui/control_message.h"
+#include "ui/design.h"
 
 namespace qm::win32 {
 namespace {
@@ -41,12 +42,12 @@ MainWindow::MainWindow(TForm1& form, Scale scale, std::function<void(const std::
                       GetModuleHandleW(nullptr), nullptr);
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   Layout();
-  form_.SetObserver(this);
+  form_.SetView(this);
   TimerChanged();
 }
 
 MainWindow::~MainWindow() {
-  form_.SetObserver(nullptr);
+  form_.SetView(nullptr);
   if (hwnd_ == nullptr) return;
   if (timerActive_) KillTimer(hwnd_, kTimer1);
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -58,15 +59,17 @@ MainWindow::~MainWindow() {
 
 HMENU MainWindow::BuildMenu() {
   HMENU bar = CreateMenu();
-  HMENU file = CreatePopupMenu();
-  AppendMenuW(file, MF_STRING, kIdN1, L"リスト表示");
-  AppendMenuW(file, MF_STRING, kIdN2, L"削除実行");
-  AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(file, MF_STRING, kIdExit1, L"終了(&X)");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"ファイル(&F)");
-  HMENU help = CreatePopupMenu();
-  AppendMenuW(help, MF_STRING, kIdAbout1, L"バージョン情報");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"ヘルプ(&H)");
+  for (const design::Menu& m : design::kMenus) {
+    HMENU menu = CreatePopupMenu();
+    for (const design::MenuItem& item : m.items) {
+      if (item.caption == nullptr) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      } else {
+        AppendMenuW(menu, MF_STRING, CommandOf(item.name), Wide(item.caption).c_str());
+      }
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), Wide(m.caption).c_str());
+  }
   return bar;
 }
 
@@ -94,37 +97,19 @@ void MainWindow::Layout() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::ModelChanged(Change what, size_t first, size_t) {
-  switch (what) {
-    case Change::kLabel:
-      panel_->LabelsChanged();
-      break;
-    case Change::kStatus:
-      StatusChanged(static_cast<int>(first));
-      break;
-    case Change::kListAdded:
-    case Change::kListLine:
-    case Change::kListCleared:
-    case Change::kListTop:
-    case Change::kListVisible:
-      list_->ModelChanged(what, first);
-      break;
-    case Change::kTimer:
-      TimerChanged();
-      break;
-    case Change::kFormVisible:
-      ShowWindow(hwnd_, form_.Visible() ? (shownOnce_ ? SW_SHOW : SW_SHOWNORMAL) : SW_HIDE);
-      if (form_.Visible() && !shownOnce_) {
-        shownOnce_ = true;
-        UpdateWindow(hwnd_);
-      }
-      break;
-    case Change::kFormHeight:
-      ApplyHeight();
-      break;
-    case Change::kCursor:
-      ApplyCursor();
-      break;
+void MainWindow::LabelsChanged() {
+  panel_->LabelsChanged();
+}
+
+void MainWindow::ListChanged(Change what, size_t first, size_t) {
+  list_->ModelChanged(what, first);
+}
+
+void MainWindow::VisibilityChanged() {
+  ShowWindow(hwnd_, form_.Visible() ? (shownOnce_ ? SW_SHOW : SW_SHOWNORMAL) : SW_HIDE);
+  if (form_.Visible() && !shownOnce_) {
+    shownOnce_ = true;
+    UpdateWindow(hwnd_);
   }
 }
 
@@ -137,14 +122,14 @@ void MainWindow::StatusChanged(int part) {
                reinterpret_cast<LPARAM>(Wide(form_.StatBar.Panel(part)).c_str()));
 }
 
-void MainWindow::ApplyHeight() {
+void MainWindow::HeightChanged() {
   RECT r;
   GetWindowRect(hwnd_, &r);
   SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, scale_(form_.Height()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::ApplyCursor() {
+void MainWindow::CursorChanged() {
   // The hourglass is the application's: WM_SETCURSOR keeps it over every part of the window.
   SetCursor(LoadCursorW(nullptr, form_.Cursor() == TCursor::kHourGlass ? IDC_WAIT : IDC_ARROW));
 }
@@ -180,21 +165,12 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (lParam == 0) {  // a menu command
-        switch (LOWORD(wParam)) {
-          case kIdN1:
-            Dispatch([this] { form_.N1Click(); });
+        for (const design::Menu& m : design::kMenus) {
+          for (const design::MenuItem& item : m.items) {
+            if (item.handler == nullptr || CommandOf(item.name) != LOWORD(wParam)) continue;
+            Dispatch([this, handler = item.handler] { (form_.*handler)(); });
             return 0;
-          case kIdN2:
-            Dispatch([this] { form_.N2Click(); });
-            return 0;
-          case kIdExit1:
-            Dispatch([this] { form_.Exit1Click(); });
-            return 0;
-          case kIdAbout1:
-            Dispatch([this] { form_.About1Click(); });
-            return 0;
-          default:
-            break;
+          }
         }
       }
       break;
@@ -231,7 +207,7 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (item->CtlType == ODT_LISTBOX) {
-        item->itemHeight = static_cast<UINT>(scale_(12));
+        item->itemHeight = static_cast<UINT>(scale_(design::kRowHeight));
         return TRUE;
       }
       break;

@@ -13,11 +13,12 @@
 #include "frontends/win32/list_box_view.h"
 #include "frontends/win32/settings_panel.h"
 #include "ui/form1.h"
+#include "ui/form_view.h"
 #include "ui/handler_calls.h"
 
 namespace qm::win32 {
 
-class MainWindow : public ModelObserver {
+class MainWindow : public FormView {
  public:
   static bool Register();
 
@@ -29,21 +30,24 @@ class MainWindow : public ModelObserver {
 
   bool Created() const { return hwnd_ != nullptr && list_ && list_->Handle() != nullptr; }
   HWND Handle() const { return hwnd_; }
-  void ModelChanged(Change what, size_t first, size_t count) override;
+  void LabelsChanged() override;
+  void StatusChanged(int panel) override;
+  void ListChanged(Change what, size_t first, size_t count) override;
+  void TimerChanged() override;
+  void VisibilityChanged() override;
+  void HeightChanged() override;
+  void CursorChanged() override;
   // Brings coalesced list changes to the screen.
   void Flush();
+  // Runs a handler of TForm1 under the one rule for failing handlers (see HandlerCalls); false
+  // when it threw.
+  bool Dispatch(const std::function<void()>& handler) { return calls_.Call(handler); }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   HMENU BuildMenu();
   void Layout();
-  void ApplyHeight();
-  void ApplyCursor();
-  void StatusChanged(int part);
-  void TimerChanged();
-  // Runs a handler of TForm1 (see HandlerCalls).
-  void Dispatch(const std::function<void()>& handler) { calls_.Call(handler); }
 
   TForm1& form_;
   Scale scale_;

@@ -1,4 +1,4 @@
-// The settings panel; places and texts follow the window design.
+// The settings panel, laid out from the design's table of labels.
 #include "frontends/win32/settings_panel.h"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 
 #include "frontends/win32/window_class.h"
 #include "platform/win32/wide.h"
+#include "ui/design.h"
 
 namespace qm::win32 {
 namespace {
@@ -15,7 +16,7 @@ constexpr int kBevel1Height = 64;
 constexpr int kSplitterHeight = 5;
 // Neither frame can be dragged below this.
 constexpr int kMinFrameHeight = 30;
-constexpr COLORREF kMaroon = RGB(128, 0, 0);
+constexpr COLORREF kMaroon = RGB(design::kModeColor.r, design::kModeColor.g, design::kModeColor.b);
 
 }  // namespace
 
@@ -31,28 +32,20 @@ SettingsPanel::SettingsPanel(const TForm1& form, HWND parent, int id, Scale scal
   if (hwnd_ == nullptr) return;
   font_ = MakeFont(WindowFace(), scale(kFontPixels), false);
   bold_ = MakeFont(WindowFace(), scale(kFontPixels), true);
-  modeFont_ = MakeFont(WindowFace(), scale(15), true);
+  modeFont_ = MakeFont(WindowFace(), scale(design::kModeFontPixels), true);
   overstrikeBold_ = NeedsOverstrike(font_, bold_);
-  HFONT modeRegular = MakeFont(WindowFace(), scale(15), false);
+  HFONT modeRegular = MakeFont(WindowFace(), scale(design::kModeFontPixels), false);
   overstrikeMode_ = NeedsOverstrike(modeRegular, modeFont_);
   DeleteObject(modeRegular);
 
-  AddLabel(21, 18, L"ディレクトリ", font_);
-  modelLabels_.emplace_back(&form.DirectoryLbl, AddLabel(83, 18, L"", font_));
-  AddLabel(22, 33, L"指定日数", font_);
-  modelLabels_.emplace_back(&form.DaysLbl, AddLabel(90, 33, L"", font_));
-  AddLabel(23, 47, L"計算後日付", font_);
-  modelLabels_.emplace_back(&form.DateLbl, AddLabel(91, 48, L"", font_));
-  AddLabel(5, 5, L"基本動作", bold_);
-  AddLabel(6, 75, L"処理概要", bold_);
-  mode_ = AddLabel(22, 89, L"", modeFont_);
-  modelLabels_.emplace_back(&form.DebugMode, mode_);
-  AddLabel(15, 109, L"フォルダ", font_);
-  modelLabels_.emplace_back(&form.DirDelLbl, AddLabel(61, 110, L"", font_));
-  AddLabel(186, 108, L"ログレベル", font_);
-  modelLabels_.emplace_back(&form.LogLbl, AddLabel(250, 107, L"", font_));
-  AddLabel(186, 122, L"ログファイル", font_);
-  modelLabels_.emplace_back(&form.LogFileLbl, AddLabel(250, 121, L"", font_));
+  for (const design::Label& l : design::kPanelLabels) {
+    HFONT font = l.font == design::Font::kBold   ? bold_
+                 : l.font == design::Font::kMode ? modeFont_
+                                                 : font_;
+    HWND label = AddLabel(l.left, l.top, Wide(l.text).c_str(), font);
+    if (l.font == design::Font::kMode) mode_ = label;
+    if (l.model != nullptr) modelLabels_.emplace_back(&(form.*l.model), label);
+  }
   LabelsChanged();
 }
 

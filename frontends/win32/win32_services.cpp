@@ -4,6 +4,7 @@
 #include "frontends/win32/about_box.h"
 #include "frontends/win32/main_window.h"
 #include "platform/win32/wide.h"
+#include "ui/design.h"
 
 namespace qm::win32 {
 
@@ -39,7 +40,8 @@ void Win32Services::Repaint() {
 void Win32Services::ShowErrorBox(const std::string& text) {
   HWND owner =
       window_ != nullptr && IsWindowVisible(window_->Handle()) ? window_->Handle() : nullptr;
-  MessageBoxW(owner, Wide(text).c_str(), L"エラー", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  MessageBoxW(owner, Wide(text).c_str(), Wide(design::kErrorTitle).c_str(),
+              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 void Win32Services::ShowAboutBox() {

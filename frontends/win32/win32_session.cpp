@@ -3,8 +3,6 @@
 
 #include <commctrl.h>
 
-#include <exception>
-
 #include "frontends/win32/about_box.h"
 #include "frontends/win32/settings_panel.h"
 
@@ -25,12 +23,9 @@ Win32Session::Win32Session(std::vector<std::string> params, FileSystem& fs, Cloc
 }
 
 bool Win32Session::Start() {
-  try {
-    return form_.FormCreate();
-  } catch (const std::exception& e) {
-    services_.ShowErrorBox(e.what());
-    return false;
-  }
+  bool created = false;
+  window_->Dispatch([this, &created] { created = form_.FormCreate(); });
+  return created;
 }
 
 int Win32Session::Exec() {

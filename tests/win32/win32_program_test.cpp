@@ -13,7 +13,7 @@
 #include "platform/cp932_codec.h"
 #include "platform/win32/wide.h"
 #include "tests/temp_tree.h"
-#include "ui/ver_form.h"
+#include "ui/design.h"
 
 namespace qm {
 namespace {
@@ -44,7 +44,7 @@ TEST(Win32Program, EachProgramCarriesItsVersionManifestAndIcon) {
     const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
                                 std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
                                 std::to_string(HIWORD(fixed->dwFileVersionLS));
-    EXPECT_EQ("Version " + numbers, kVerVersion);
+    EXPECT_EQ("Version " + numbers, design::kAbout.labels[1].text);
     auto text = [&](const wchar_t* key) {
       wchar_t* value = nullptr;
       const std::wstring path = std::wstring(L"\\StringFileInfo\\041104B0\\") + key;

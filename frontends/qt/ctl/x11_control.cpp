@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontends/qt/x11_control_atom.h"
+#include "ui/design.h"
 
 namespace qm::x11 {
 namespace {
@@ -122,7 +123,8 @@ Window FindMainWindow(Display* display) {
   while (!pending.empty()) {
     const Window w = pending.back();
     pending.pop_back();
-    if (WindowClass(display, w) == kMainClass && WindowTitle(display, w) == kMainCaption) {
+    if (WindowClass(display, w) == design::kMainClass &&
+        WindowTitle(display, w) == design::kMainCaption) {
       found = w;
       break;
     }
