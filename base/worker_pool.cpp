@@ -5,7 +5,49 @@
 #include <signal.h>
 #endif
 
+#include <memory>
+#include <thread>
+
 namespace qm {
+
+// A thread of the process's crew: idle, or lent to one pool as one of its workers until the pool
+// ends. Threads are never joined nor ended: Windows' threads library (winpthreads) now and then
+// refuses a join as a deadlock or hangs when threads come and go during a run, and starting them
+// once also saves the scan and each pass their start-up.
+struct CrewMember {
+  WorkerPool* pool = nullptr;  // the pool it serves; nullptr while idle
+  unsigned worker = 0;
+};
+
+namespace {
+
+struct Crew {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<CrewMember*> members;  // never freed: their threads outlive every pool
+};
+
+Crew& TheCrew() {
+  static Crew* crew = new Crew;  // outlives the threads that wait on it
+  return *crew;
+}
+
+}  // namespace
+
+void CrewLoop(CrewMember* me) {
+  Crew& crew = TheCrew();
+  std::unique_lock<std::mutex> lock(crew.mutex);
+  for (;;) {
+    crew.changed.wait(lock, [me] { return me->pool != nullptr; });
+    WorkerPool* pool = me->pool;
+    const unsigned worker = me->worker;
+    lock.unlock();
+    pool->Serve(worker);  // until the pool ends
+    lock.lock();
+    me->pool = nullptr;  // from here on the pool is not touched
+    crew.changed.notify_all();
+  }
+}
 
 WorkerPool::WorkerPool(unsigned workers) : size_(workers < 1 ? 1 : workers) {}
 
@@ -15,11 +57,49 @@ WorkerPool::~WorkerPool() {
     quit_ = true;
   }
   start_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  Crew& crew = TheCrew();
+  std::unique_lock<std::mutex> lock(crew.mutex);
+  crew.changed.wait(lock, [this] {
+    for (const CrewMember* m : members_) {
+      if (m->pool == this) return false;
+    }
+    return true;
+  });
+}
+
+// Lends idle crew threads to this pool, starting new ones where too few are idle; the pool
+// shrinks to what it got.
+void WorkerPool::Hire() {
+  Crew& crew = TheCrew();
+  std::lock_guard<std::mutex> lock(crew.mutex);
+  for (CrewMember* m : crew.members) {
+    if (members_.size() + 1 >= size_) break;
+    if (m->pool == nullptr) {
+      m->pool = this;
+      m->worker = static_cast<unsigned>(members_.size()) + 1;
+      members_.push_back(m);
+    }
+  }
+  try {
+    while (members_.size() + 1 < size_) {
+      members_.reserve(size_ - 1);
+      crew.members.reserve(crew.members.size() + 1);
+      auto m = std::make_unique<CrewMember>();
+      m->pool = this;
+      m->worker = static_cast<unsigned>(members_.size()) + 1;
+      std::thread(CrewLoop, m.get()).detach();
+      crew.members.push_back(m.get());
+      members_.push_back(m.release());
+    }
+  } catch (...) {
+    // as many as could start
+  }
+  size_ = static_cast<unsigned>(members_.size()) + 1;
+  crew.changed.notify_all();
 }
 
 void WorkerPool::RunOnAll(const std::function<void(unsigned)>& job) {
-  if (size_ > 1 && threads_.empty()) {
+  if (size_ > 1 && members_.empty()) {
 #ifndef _WIN32
     // Signals stay with the thread that handles events, as before there were workers: the
     // workers start with every signal blocked, so none interrupts their calls.
@@ -27,12 +107,7 @@ void WorkerPool::RunOnAll(const std::function<void(unsigned)>& job) {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
 #endif
-    try {
-      threads_.reserve(size_ - 1);
-      for (unsigned w = 1; w < size_; ++w) threads_.emplace_back([this, w] { Serve(w); });
-    } catch (...) {
-      size_ = static_cast<unsigned>(threads_.size()) + 1;  // as many as could start
-    }
+    Hire();
 #ifndef _WIN32
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 #endif

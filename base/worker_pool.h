@@ -1,16 +1,19 @@
 // A few worker threads for work that mostly waits on the system (folder reads, removals): the
 // caller hands one job to every worker at once and waits until all have finished it. Platform
-// neutral (std::thread), so every system's build gets the same workers.
+// neutral (std::thread), so every system's build gets the same workers. The threads are the
+// process's own, started when first needed and kept for every later pool: none is ever joined
+// or ended.
 #pragma once
 
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qm {
+
+struct CrewMember;
 
 class WorkerPool {
  public:
@@ -26,10 +29,12 @@ class WorkerPool {
   void RunOnAll(const std::function<void(unsigned)>& job);
 
  private:
+  friend void CrewLoop(CrewMember* me);
+  void Hire();
   void Serve(unsigned worker);
 
   unsigned size_;
-  std::vector<std::thread> threads_;
+  std::vector<CrewMember*> members_;  // the threads lent to this pool, worker 1 on
   std::mutex mutex_;
   std::condition_variable start_;
   std::condition_variable done_;

@@ -1,0 +1,50 @@
+// The worker pool: every job reaches every worker, a failure comes back to the caller, and pool
+// after pool runs on the same few threads (none joined or ended in between, which Windows'
+// threads library did not always survive).
+#include "base/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace qm {
+namespace {
+
+TEST(WorkerPool, PoolAfterPoolRunsEveryWorkerOnTheSameThreads) {
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  for (int round = 0; round < 300; ++round) {
+    WorkerPool pool(4);
+    std::atomic<unsigned> seen{0};
+    pool.RunOnAll([&](unsigned w) {
+      seen |= 1u << w;
+      std::lock_guard<std::mutex> lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    });
+    pool.RunOnAll([&](unsigned w) { seen |= 16u << w; });
+    ASSERT_EQ(pool.Size(), 4u);
+    ASSERT_EQ(seen.load(), 0xFFu) << "round " << round;
+  }
+  EXPECT_LE(threads.size(), 4u);  // the caller and three kept threads
+}
+
+TEST(WorkerPool, AWorkersFailureReachesTheCallerAfterAllHaveEnded) {
+  WorkerPool pool(3);
+  std::atomic<unsigned> ended{0};
+  EXPECT_THROW(pool.RunOnAll([&](unsigned w) {
+    ++ended;
+    if (w == 2) throw std::runtime_error("worker 2");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(ended.load(), 3u);
+  // The pool goes on serving after a failure.
+  pool.RunOnAll([&](unsigned) { ++ended; });
+  EXPECT_EQ(ended.load(), 6u);
+}
+
+}  // namespace
+}  // namespace qm
