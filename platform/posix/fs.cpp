@@ -157,6 +157,20 @@ class PosixFileSystem final : public FileSystem {
     Fill(out, StatOf(sx), parent, name.c_str());
     return true;
   }
+  // The forced check and the removal, without making a whole entry of the answer.
+  bool RemoveFileIfOlder(Handle parent, const std::string& name, uint64_t dev, uint64_t ino,
+                         uint32_t cutoff) override {
+    struct statx sx {};
+    return StillIs(parent, name.c_str(), STATX_MTIME, dev, ino, sx) &&
+           PackDosClamped(LocalCivil(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec)) < cutoff &&
+           unlinkat(parent, name.c_str(), 0) == 0;
+  }
+  bool RemoveFolderIfSame(Handle parent, const std::string& name, uint64_t dev,
+                          uint64_t ino) override {
+    struct statx sx {};
+    return StillIs(parent, name.c_str(), 0, dev, ino, sx) &&
+           unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+  }
   bool FolderStillIs(Handle h, uint64_t dev, uint64_t ino) override {
     struct statx sx {};
     return statx(h, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_INO, &sx) == 0 &&
@@ -178,6 +192,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // True when the entry `name` is still the one with these ids, asked past any cache as
+  // StatEntryNow does.
+  static bool StillIs(int parent, const char* name, unsigned more, uint64_t dev, uint64_t ino,
+                      struct statx& sx) {
+    return statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_INO | more, &sx) ==
+               0 &&
+           makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino;
+  }
+
   // Stats and delivers the entries in `n` bytes of records.
   static void Deliver(int h, const char* buffer, long n,
                       const std::function<void(FoundEntry&&)>& sink) {
