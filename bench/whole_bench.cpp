@@ -228,12 +228,21 @@ int main(int argc, char** argv) {
   if (failed) return 1;
   const double find = Median(c[kFind].wall);
   const double floor = Median(c[kFloor].wall);
-  std::printf("%-24s %9s %9s %9s %9s %9s\n", "median of rounds", "wall s", "user s", "sys s",
-              "/find", "/floor");
+  // On a machine shared with other work the wall times drift; the processor time (user and
+  // system) drifts far less, so its ratios are shown too.
+  auto cpu = [](const Contender& x) {
+    std::vector<double> sum;
+    for (size_t i = 0; i < x.user.size(); ++i) sum.push_back(x.user[i] + x.sys[i]);
+    return Median(sum);
+  };
+  const double findCpu = cpu(c[kFind]);
+  const double floorCpu = cpu(c[kFloor]);
+  std::printf("%-24s %8s %8s %8s %7s %7s %9s %9s\n", "median of rounds", "wall s", "user s",
+              "sys s", "/find", "/floor", "cpu/find", "cpu/floor");
   for (const Contender& x : c) {
     const double w = Median(x.wall);
-    std::printf("%-24s %9.3f %9.3f %9.3f %9.2f %9.2f\n", x.label, w, Median(x.user), Median(x.sys),
-                w / find, w / floor);
+    std::printf("%-24s %8.3f %8.3f %8.3f %7.2f %7.2f %9.2f %9.2f\n", x.label, w, Median(x.user),
+                Median(x.sys), w / find, w / floor, cpu(x) / findCpu, cpu(x) / floorCpu);
   }
   if (cleanup) std::printf("entries left behind identical: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
