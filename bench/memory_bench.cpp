@@ -2,8 +2,9 @@
 // ru_maxrss): an automatic run and manual listings over a generated tree, and an automatic
 // cleanup of a chain of folders 10,000 deep with 255-byte names under a 128 MiB address-space
 // limit. Prints bytes per entry in all and beyond the bytes of the names.
-// Usage: memory_bench [ENTRIES] [FOLDER] [--one-folder] [--automatic-only]  (FOLDER: an existing
-// tree to reuse; an empty one is filled and kept; --one-folder: every file in the one folder;
+// Usage: memory_bench [ENTRIES] [FOLDER] [--one-folder | --files-per-folder=N] [--automatic-only]
+// (FOLDER: an existing tree to reuse; an empty one is filled and kept; --one-folder: every file
+// in the one folder; --files-per-folder: N files beside the 4 sub-folders of each folder;
 // --automatic-only: the automatic run alone, for trees of ten million). The program is
 // $QUILLMOOR_BIN, or `quillmoor` beside this benchmark. ENTRIES 1150000 settles to about
 // 1,000,000 once the emptied folders are gone.
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--one-folder") {
       shape.foldersPerFolder = 0;
+    } else if (arg.rfind("--files-per-folder=", 0) == 0) {
+      shape.filesPerFolder = std::strtoull(arg.c_str() + 19, nullptr, 10);
     } else if (arg == "--automatic-only") {
       automaticOnly = true;
     } else {
