@@ -2,9 +2,12 @@
 // ru_maxrss): an automatic run and manual listings over a generated tree, and an automatic
 // cleanup of a chain of folders 10,000 deep with 255-byte names under a 128 MiB address-space
 // limit. Prints bytes per entry in all and beyond the bytes of the names.
-// Usage: memory_bench [ENTRIES] [FOLDER]  (FOLDER: an existing tree to reuse; an empty one is
-// filled and kept). The program is $QUILLMOOR_BIN, or `quillmoor` beside this benchmark.
-// ENTRIES 1150000 settles to about 1,000,000 once the emptied folders are gone.
+// Usage: memory_bench [ENTRIES] [FOLDER] [--one-folder | --files-per-folder=N] [--automatic-only]
+// (FOLDER: an existing tree to reuse; an empty one is filled and kept; --one-folder: every file
+// in the one folder; --files-per-folder: N files beside the 4 sub-folders of each folder;
+// --automatic-only: the automatic run alone, for trees of ten million). The program is
+// $QUILLMOOR_BIN, or `quillmoor` beside this benchmark. ENTRIES 1150000 settles to about
+// 1,000,000 once the emptied folders are gone.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -137,12 +140,27 @@ void Report(const char* what, const RunResult& r, const TreeFacts& facts, size_t
 int main(int argc, char** argv) {
   using namespace qm;
   bench::TreeShape shape;
-  if (argc > 1) shape.entries = std::strtoull(argv[1], nullptr, 10);
+  std::vector<std::string> positional;
+  bool automaticOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--one-folder") {
+      shape.foldersPerFolder = 0;
+    } else if (arg.rfind("--files-per-folder=", 0) == 0) {
+      shape.filesPerFolder = std::strtoull(arg.c_str() + 19, nullptr, 10);
+    } else if (arg == "--automatic-only") {
+      automaticOnly = true;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (!positional.empty()) shape.entries = std::strtoull(positional[0].c_str(), nullptr, 10);
+  if (shape.foldersPerFolder == 0) shape.filesPerFolder = shape.entries;
   const std::string bin = Bin(argv[0]);
   char templ[] = "/tmp/quillmoor-mem-XXXXXX";
   if (mkdtemp(templ) == nullptr) return 1;
   const std::string scratch = templ;
-  const std::string root = argc > 2 ? std::string(argv[2]) : scratch + "/tree";
+  const std::string root = positional.size() > 1 ? positional[1] : scratch + "/tree";
   mkdir(root.c_str(), 0755);
   if (std::system(("test -n \"$(ls -A '" + root + "')\"").c_str()) != 0) {
     const double t0 = bench::Seconds();
@@ -165,6 +183,10 @@ int main(int argc, char** argv) {
   // Nothing is old by a cutoff a century back, so the tree stays for the next case.
   Report("automatic (LOG=)", Run(bin, {"PATH=" + root, "DAYS=36500", log}, ""), facts,
          base.peakBytes);
+  if (automaticOnly) {
+    std::system(("rm -rf '" + scratch + "'").c_str());
+    return 0;
+  }
   Report("automatic (LOGX=)",
          Run(bin, {"PATH=" + root, "DAYS=36500", "LOGX=" + scratch + "/runx.log"}, ""), facts,
          base.peakBytes);

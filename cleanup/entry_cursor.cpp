@@ -2,7 +2,6 @@
 #include "cleanup/entry_cursor.h"
 
 #include <stdexcept>
-#include <string>
 
 namespace qm {
 
@@ -80,11 +79,9 @@ FileSystem::Handle EntryCursor::FolderHandle(int32_t folder) {
   return h;
 }
 
-FileSystem::Handle EntryCursor::ParentOf(size_t i, std::string& name) {
+FileSystem::Handle EntryCursor::ParentOf(size_t i) {
   short_ = false;
-  const FileSystem::Handle h = FolderHandle(CheckedParent(entries_, i));
-  if (h != FileSystem::kNoHandle) name = entries_[i].Name();
-  return h;
+  return FolderHandle(CheckedParent(entries_, i));
 }
 
 bool EntryCursor::FolderStillScanned(FileSystem::Handle h) {
@@ -94,19 +91,17 @@ bool EntryCursor::FolderStillScanned(FileSystem::Handle h) {
 }
 
 bool EntryCursor::RemoveFile(size_t i, uint32_t cutoff) {
-  std::string name;
-  const FileSystem::Handle h = ParentOf(i, name);
+  const FileSystem::Handle h = ParentOf(i);
   if (h == FileSystem::kNoHandle) return false;
   const EFRec& e = entries_[i];
-  return FolderStillScanned(h) && fs_.RemoveFileIfOlder(h, name, e.Dev(), e.Ino(), cutoff);
+  return FolderStillScanned(h) && fs_.RemoveFileIfOlder(h, e.Name(), e.Dev(), e.Ino(), cutoff);
 }
 
 bool EntryCursor::RemoveFolder(size_t i) {
-  std::string name;
-  const FileSystem::Handle h = ParentOf(i, name);
+  const FileSystem::Handle h = ParentOf(i);
   if (h == FileSystem::kNoHandle) return false;
   const EFRec& e = entries_[i];
-  return FolderStillScanned(h) && fs_.RemoveFolderIfSame(h, name, e.Dev(), e.Ino());
+  return FolderStillScanned(h) && fs_.RemoveFolderIfSame(h, e.Name(), e.Dev(), e.Ino());
 }
 
 }  // namespace qm

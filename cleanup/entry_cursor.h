@@ -39,8 +39,8 @@ class EntryCursor {
   // True while the folder `h` (the chain's innermost) is still the one scanned, asked of the
   // file system itself.
   bool FolderStillScanned(FileSystem::Handle h);
-  // The open handle of the folder holding entry i, with the entry's bare name.
-  FileSystem::Handle ParentOf(size_t i, std::string& name);
+  // The open handle of the folder holding entry i.
+  FileSystem::Handle ParentOf(size_t i);
 
   FileSystem& fs_;
   const TEntryList& entries_;

@@ -62,9 +62,19 @@ class FileSystem {
   virtual void Close(Handle h) = 0;
   // Device, inode and mount of an open folder.
   virtual bool Identify(Handle h, FolderId& id) = 0;
-  // Delivers every entry of the folder but "." and "..", in the order the system keeps them.
-  // False when the folder can't be read; entries delivered before a failure stay delivered.
+  // Delivers every entry of the folder but "." and "..", in the order the system keeps them,
+  // reading from a handle just opened (it is not rewound first). False when the folder can't
+  // be read; entries delivered before a failure stay delivered.
   virtual bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) = 0;
+  // The same, telling `expect` how many entries are coming before the first one where the
+  // system can (about that many: entries may come and go meanwhile), so that the reader makes
+  // room for them once instead of holding the whole listing twice. Without the count it
+  // delivers as ReadFolder does.
+  virtual bool ReadFolderSized(Handle h, const std::function<void(size_t)>& expect,
+                               const std::function<void(FoundEntry&&)>& sink) {
+    (void)expect;
+    return ReadFolder(h, sink);
+  }
   // The entry of that name inside an open folder, as it is now; a client of a share may answer
   // from attributes it cached.
   virtual bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) = 0;

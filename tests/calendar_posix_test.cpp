@@ -13,14 +13,15 @@
 namespace qm {
 namespace {
 
-// Runs the body with the local time zone set to UTC, so that seconds map to known dates.
+// Runs the body with the local time zone set to `tz` (UTC by default), so that seconds map to
+// known dates.
 class UtcZone {
  public:
-  UtcZone() {
-    const char* tz = std::getenv("TZ");
-    hadTz_ = tz != nullptr;
-    if (hadTz_) oldTz_ = tz;
-    setenv("TZ", "UTC0", 1);
+  explicit UtcZone(const char* tz = "UTC0") {
+    const char* old = std::getenv("TZ");
+    hadTz_ = old != nullptr;
+    if (hadTz_) oldTz_ = old;
+    setenv("TZ", tz, 1);
     tzset();
   }
   ~UtcZone() {
@@ -78,6 +79,31 @@ TEST(Calendar, FileTimesOfAnyRangeClampToTheDosForm) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PackDosClamped(LocalCivil(c.seconds)), c.dos) << c.seconds;
+  }
+}
+
+// File times are converted by each day's offset, kept from one conversion to the next: they
+// must still read as the C library reads them across the changes to and from summer time, on
+// days whose offset changes, and after the zone itself changes.
+TEST(Calendar, LocalTimesFollowSummerTimeAndZoneChanges) {
+  auto library = [](int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return CivilTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min,         tm.tm_sec,     0};
+  };
+  const int64_t spring = UnixDay(2021, 3, 27) * 86400;   // summer time starts on the 28th
+  const int64_t autumn = UnixDay(2021, 10, 30) * 86400;  // and ends on the 31st
+  for (const char* zone :
+       {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0", "<+0530>-5:30"}) {
+    UtcZone z(zone);
+    for (int64_t start :
+         {spring, autumn, UnixDay(2021, 3, 13) * 86400, UnixDay(2021, 11, 6) * 86400}) {
+      for (int64_t s = start; s < start + 3 * 86400; s += 599) {
+        EXPECT_EQ(LocalCivil(s), library(s)) << zone << " " << s;
+      }
+    }
   }
 }
 

@@ -122,6 +122,19 @@ bool FakeFileSystem::ReadFolder(Handle h, const std::function<void(FoundEntry&&)
   return true;
 }
 
+bool FakeFileSystem::ReadFolderSized(Handle h, const std::function<void(size_t)>& expect,
+                                     const std::function<void(FoundEntry&&)>& sink) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const int n = NodeOf(h);
+  if (n < 0 || nodes_[static_cast<size_t>(n)].unreadable) return false;
+  size_t count = 0;
+  for (int c : nodes_[static_cast<size_t>(n)].children) {
+    if (!nodes_[static_cast<size_t>(c)].gone) ++count;
+  }
+  if (count > kEntriesPerRead) expect(count);
+  return ReadFolder(h, sink);
+}
+
 bool FakeFileSystem::Stat(Handle parent, const std::string& name, FoundEntry& out, bool fromCache) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const int p = NodeOf(parent);

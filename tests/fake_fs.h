@@ -60,6 +60,11 @@ class FakeFileSystem : public FileSystem {
   void Close(Handle h) override;
   bool Identify(Handle h, FolderId& id) override;
   bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) override;
+  // Tells the count first for a folder of more than kEntriesPerRead entries, as the real one
+  // does for a folder that one read can't bring whole; smaller ones go without it.
+  bool ReadFolderSized(Handle h, const std::function<void(size_t)>& expect,
+                       const std::function<void(FoundEntry&&)>& sink) override;
+  static constexpr size_t kEntriesPerRead = 3;
   bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) override;
   bool StatEntryNow(Handle parent, const std::string& name, FoundEntry& out) override;
   bool FolderStillIs(Handle h, uint64_t dev, uint64_t ino) override;

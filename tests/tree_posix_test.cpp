@@ -1,5 +1,6 @@
 // The scan on a POSIX disk: attribute words, odd byte names, links not followed, FIFOs, times
 // out of the DOS range, and a chain deeper than the handles the process may hold.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/fake_clock.h"
 #include "tests/temp_tree.h"
@@ -64,6 +67,47 @@ TEST(ScanDisk, AttributesNamesAndLinks) {
 }
 
 // 10,000 nested folders: paths far beyond PATH_MAX, no recursion, bounded handles.
+// A folder far larger than one read of its records: counted first, then read again, it gives
+// every entry once, in the order the system keeps them, in a list made at its exact size.
+TEST(ScanDisk, FolderLargerThanOneReadKeepsEveryEntryInOrder) {
+  test::TempTree t;
+  const int dfd = open(t.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dfd, 0);
+  const struct timespec oldTime[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+  for (int i = 0; i < 6000; ++i) {
+    const std::string name = "entry-with-a-name-long-enough-to-fill-reads-" + std::to_string(i);
+    const int fd = openat(dfd, name.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    if (i % 3 == 0) futimens(fd, oldTime);
+    close(fd);
+  }
+  ASSERT_EQ(mkdirat(dfd, "sub", 0755), 0);
+  close(dfd);
+  std::vector<std::string> listed;  // as the C library lists them
+  DIR* dir = opendir(t.Path().c_str());
+  ASSERT_NE(dir, nullptr);
+  while (const struct dirent* d = readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name != "." && name != "..") listed.push_back(name);
+  }
+  closedir(dir);
+
+  FakeClock clock({2009, 3, 1, 0, 0, 0, 0});
+  for (unsigned workers : {1u, 4u}) {
+    TFileInfo root;
+    ASSERT_TRUE(root.BuildTree(t.Path(), kCutoff, SystemFileSystem(), clock, workers));
+    ASSERT_EQ(root.ChildCount(), 6001);
+    EXPECT_EQ(root.Children->capacity(), root.Children->size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+      const TFileInfo& child = (*root.Children)[i];
+      ASSERT_EQ(child.Name, listed[i]) << i;
+      const size_t dash = child.Name.rfind('-');
+      const bool old = dash != std::string::npos && std::stoi(child.Name.substr(dash + 1)) % 3 == 0;
+      EXPECT_EQ(child.Old, child.Name == "sub" ? 0 : old ? 1 : 0) << child.Name;
+    }
+  }
+}
+
 TEST(ScanDisk, DeepChain) {
   test::TempTree t;
   const int kDepth = 10000;

@@ -45,14 +45,16 @@ void TFileInfo::ScanFolder(const std::string& path, FileSystem& fs, unsigned wor
 }
 
 size_t TFileInfo::CountNodes() const {
-  size_t count = 0;
+  // Only nodes with children are visited: a node's children are counted by its list's size.
+  size_t count = 1;
   std::vector<const TFileInfo*> pending{this};
   while (!pending.empty()) {
     const TFileInfo* node = pending.back();
     pending.pop_back();
-    ++count;
-    if (node->Children) {
-      for (const TFileInfo& child : *node->Children) pending.push_back(&child);
+    if (!node->Children) continue;
+    count += node->Children->size();
+    for (const TFileInfo& child : *node->Children) {
+      if (child.Children) pending.push_back(&child);
     }
   }
   return count;

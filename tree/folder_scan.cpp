@@ -27,26 +27,44 @@ struct OutOfHandles : std::runtime_error {
   OutOfHandles() : std::runtime_error("out of folder handles") {}
 };
 
-// Reads a whole folder before descending into it. The results gather in a scratch list that
-// is reused from folder to folder, so each node's list is allocated once at its exact size and
-// a tree of millions leaves no spare room or freed fragments behind.
+void Adopt(TFileInfo& node, FoundEntry&& e) {
+  TFileInfo& child = node.AddChild(std::move(e.name), e.fileDate, e.attr);
+  child.Dev = e.dev;
+  child.Ino = e.ino;
+  if (e.attr & kAttrFolder) {
+    child.Depth = node.Depth + 1;
+    child.Old = 0;
+  }
+}
+
+// Reads a whole folder before descending into it. Each node's list is allocated once at its
+// exact size, so a tree of millions leaves no spare room or freed fragments behind: from the
+// count the file system tells before the entries, else by gathering them in a scratch list
+// that is reused from folder to folder.
 bool ReadInto(TFileInfo& node, FileSystem& fs, FileSystem::Handle h,
               std::vector<FoundEntry>& scratch) {
   scratch.clear();
+  bool counted = false;
   // The file system leaves out "." and "..".
-  const bool ok = fs.ReadFolder(h, [&scratch](FoundEntry&& e) { scratch.push_back(std::move(e)); });
+  const bool ok = fs.ReadFolderSized(
+      h,
+      [&node, &counted](size_t count) {
+        counted = true;
+        if (count == 0) return;
+        if (!node.Children) node.Children = std::make_unique<std::vector<TFileInfo>>();
+        node.Children->reserve(node.Children->size() + count);
+      },
+      [&](FoundEntry&& e) {
+        if (counted) {
+          Adopt(node, std::move(e));
+        } else {
+          scratch.push_back(std::move(e));
+        }
+      });
   if (scratch.empty()) return ok;
   if (!node.Children) node.Children = std::make_unique<std::vector<TFileInfo>>();
   node.Children->reserve(node.Children->size() + scratch.size());
-  for (FoundEntry& e : scratch) {
-    TFileInfo& child = node.AddChild(std::move(e.name), e.fileDate, e.attr);
-    child.Dev = e.dev;
-    child.Ino = e.ino;
-    if (e.attr & kAttrFolder) {
-      child.Depth = node.Depth + 1;
-      child.Old = 0;
-    }
-  }
+  for (FoundEntry& e : scratch) Adopt(node, std::move(e));
   return ok;
 }
 

@@ -33,6 +33,14 @@ TForm1::~TForm1() {
   EntryList.clear();
 }
 
+void TForm1::LeaveTreesToProcessEnd() {
+#if !defined(__SANITIZE_ADDRESS__)
+  EntryList.clear();
+  static_cast<void>(TreeRoot.release());
+  static_cast<void>(listedTree_.release());
+#endif
+}
+
 void TForm1::SetView(FormView* view) {
   fanOut_.reset();
   if (view != nullptr) fanOut_.emplace(*view);

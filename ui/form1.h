@@ -37,6 +37,10 @@ class TForm1 : private PassHost {
 
   TForm1(std::vector<std::string> params, TApplication& app, FileSystem& fs, Clock& clock);
   ~TForm1() override;
+  // For a process about to end: the trees are left for the system to take back whole instead
+  // of being freed node by node (the sanitizers' builds still free them, for their leak check).
+  // Nothing may use the form's entries afterwards.
+  void LeaveTreesToProcessEnd();
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 

@@ -211,7 +211,10 @@ int RunSystemSession(const std::vector<std::string>& params, ConsoleInput& input
   SystemClock clock;
   try {
     ConsoleSession session(params, SystemFileSystem(), clock, input, stdout, stderr, requests);
-    return session.Run();
+    const int status = session.Run();
+    // The process ends next: a tree of millions is not worth freeing node by node.
+    session.Form().LeaveTreesToProcessEnd();
+    return status;
   } catch (...) {
     // Only the setting up can throw here (out of memory); the exit status stays 0.
     return 0;

@@ -78,6 +78,31 @@ uint64_t MountIdByFileHandle(int fd) {
   return static_cast<uint64_t>(mountId) + 1;
 }
 
+// getdents64 on the folder's own handle: no second handle, no stream object per folder.
+long ReadRecords(int fd, char* buffer, size_t size) {
+  for (;;) {
+    const long n = syscall(SYS_getdents64, fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+bool IsDots(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// The entries in `n` bytes of records, "." and ".." left out.
+size_t CountRecords(const char* buffer, long n) {
+  size_t count = 0;
+  for (long off = 0; off < n;) {
+    const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + off);
+    off += d->d_reclen;
+    if (!IsDots(d->d_name)) ++count;
+  }
+  return count;
+}
+
+constexpr size_t kReadBytes = 64 * 1024;
+
 class PosixFileSystem final : public FileSystem {
  public:
   Handle OpenFolder(const std::string& path) override {
@@ -107,29 +132,11 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
   bool ReadFolder(Handle h, const std::function<void(FoundEntry&&)>& sink) override {
-    // Straight from the folder's own handle: no second handle, no stream object per folder.
-    if (lseek(h, 0, SEEK_SET) != 0) return false;
-    alignas(8) char buffer[64 * 1024];
-    for (;;) {
-      const long n = syscall(SYS_getdents64, h, buffer, sizeof buffer);
-      if (n == 0) return true;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      for (long off = 0; off < n;) {
-        const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + off);
-        off += d->d_reclen;
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        struct stat st {};
-        if (fstatat(h, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
-        FoundEntry e;
-        e.name = name;
-        Fill(e, st, h, name);
-        sink(std::move(e));
-      }
-    }
+    return Read(h, nullptr, sink);
+  }
+  bool ReadFolderSized(Handle h, const std::function<void(size_t)>& expect,
+                       const std::function<void(FoundEntry&&)>& sink) override {
+    return Read(h, &expect, sink);
   }
   bool StatEntry(Handle parent, const std::string& name, FoundEntry& out) override {
     struct stat st {};
@@ -150,6 +157,20 @@ class PosixFileSystem final : public FileSystem {
     Fill(out, StatOf(sx), parent, name.c_str());
     return true;
   }
+  // The forced check and the removal, without making a whole entry of the answer.
+  bool RemoveFileIfOlder(Handle parent, const std::string& name, uint64_t dev, uint64_t ino,
+                         uint32_t cutoff) override {
+    struct statx sx {};
+    return StillIs(parent, name.c_str(), STATX_MTIME, dev, ino, sx) &&
+           PackDosClamped(LocalCivil(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec)) < cutoff &&
+           unlinkat(parent, name.c_str(), 0) == 0;
+  }
+  bool RemoveFolderIfSame(Handle parent, const std::string& name, uint64_t dev,
+                          uint64_t ino) override {
+    struct statx sx {};
+    return StillIs(parent, name.c_str(), 0, dev, ino, sx) &&
+           unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+  }
   bool FolderStillIs(Handle h, uint64_t dev, uint64_t ino) override {
     struct statx sx {};
     return statx(h, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_INO, &sx) == 0 &&
@@ -164,6 +185,71 @@ class PosixFileSystem final : public FileSystem {
   bool FolderExists(const std::string& path) override {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+ private:
+  // True when the entry `name` is still the one with these ids, asked past any cache as
+  // StatEntryNow does.
+  static bool StillIs(int parent, const char* name, unsigned more, uint64_t dev, uint64_t ino,
+                      struct statx& sx) {
+    return statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_INO | more, &sx) ==
+               0 &&
+           makedev(sx.stx_dev_major, sx.stx_dev_minor) == dev && sx.stx_ino == ino;
+  }
+
+  // Stats and delivers the entries in `n` bytes of records.
+  static void Deliver(int h, const char* buffer, long n,
+                      const std::function<void(FoundEntry&&)>& sink) {
+    for (long off = 0; off < n;) {
+      const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer + off);
+      off += d->d_reclen;
+      const char* name = d->d_name;
+      if (IsDots(name)) continue;
+      struct stat st {};
+      if (fstatat(h, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+      FoundEntry e;
+      e.name = name;
+      Fill(e, st, h, name);
+      sink(std::move(e));
+    }
+  }
+
+  // A folder that one read brings whole is counted from that read. A larger one is counted by
+  // reading its records alone first and is then read again from its start: the names are
+  // never held twice, whatever the folder's size.
+  static bool Read(int h, const std::function<void(size_t)>* expect,
+                   const std::function<void(FoundEntry&&)>& sink) {
+    alignas(8) char first[kReadBytes];
+    alignas(8) char more[kReadBytes];
+    const long n = ReadRecords(h, first, sizeof first);
+    if (n <= 0) return n == 0;
+    long m = ReadRecords(h, more, sizeof more);
+    if (m == 0) {
+      if (expect != nullptr) (*expect)(CountRecords(first, n));
+      Deliver(h, first, n, sink);
+      return true;
+    }
+    if (expect != nullptr && m > 0) {
+      size_t count = CountRecords(first, n);
+      long k = m;
+      while (k > 0) {
+        count += CountRecords(more, k);
+        k = ReadRecords(h, more, sizeof more);
+      }
+      // From the start again; after a failed count, without it.
+      if (lseek(h, 0, SEEK_SET) != 0) return false;
+      if (k == 0) (*expect)(count);
+      for (;;) {
+        const long r = ReadRecords(h, more, sizeof more);
+        if (r <= 0) return r == 0;
+        Deliver(h, more, r, sink);
+      }
+    }
+    Deliver(h, first, n, sink);
+    while (m > 0) {
+      Deliver(h, more, m, sink);
+      m = ReadRecords(h, more, sizeof more);
+    }
+    return m == 0;
   }
 };
 
