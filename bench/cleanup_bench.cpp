@@ -4,8 +4,9 @@
 // `systemd-tmpfiles --clean` with an age line (by modification time). Quillmoor runs with the
 // worker count it finds for itself and with one thread. Checks that Quillmoor and the find pair
 // left the same entries behind, and the same files as systemd-tmpfiles (which keeps emptied
-// folders). Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix] [--fuse |
-// --smb]
+// folders).
+// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix]
+//                      [--fuse | --smb | --smb=server-ids]
 //   ENTRIES 1000000, WORK FOLDER /tmp, ROUNDS 1 by default; with more rounds the order turns
 //   and the median time of each contender is shown. --bytes: bytes in every file (default 0);
 //   --mix: 1, 4, 8 and 32 KiB in turn. --fuse: every copy is worked on through a bindfs
@@ -13,10 +14,11 @@
 //   network share; bindfs serves calls side by side, as a share's server does, and the mounts
 //   are always taken down again. --smb: every copy is a real SMB share instead, served by a
 //   private smbd and mounted with smbnetfs (as root; apt packages samba, smbnetfs), its names
-//   and attributes cached for a minute; the servers are always stopped again. The peers read
-//   folders through readdir(), which skips every entry of a share mounted with the server's
-//   file ids (inode number 0 in its listings): theirs are mounted with the client's own
-//   numbers.
+//   and attributes cached for a minute, entries numbered by the client; the servers are always
+//   stopped again. --smb=server-ids: Quillmoor's shares carry the server's file ids instead
+//   (smbnetfs use_ino, which reads every entry's id when a folder is opened); the peers can't
+//   work there, as readdir() skips every entry of such a share (inode number 0 in its
+//   listings), and keep the client's numbers.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
   bench::TreeShape shape;
   std::vector<std::string> positional;
   Via via = Via::kFolder;
+  bool serverIds = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--bytes=", 0) == 0) {
@@ -171,8 +174,9 @@ int main(int argc, char** argv) {
       shape.fileBytes = bench::kSizeMix;
     } else if (arg == "--fuse") {
       via = Via::kBindfs;
-    } else if (arg == "--smb") {
+    } else if (arg == "--smb" || arg == "--smb=server-ids") {
       via = Via::kSmb;
+      serverIds = arg != "--smb";
     } else {
       positional.push_back(arg);
     }
@@ -204,8 +208,8 @@ int main(int argc, char** argv) {
   // age line of systemd-tmpfiles falls between them as well.
   const uint32_t cutoff = PackDos({2023, 1, 1, 0, 0, 0, 0});
   const std::string cutoffText = "2023-01-01 00:00:00";
-  Copy ours(base, "ours", via), one(base, "one", via), find(base, "find", via, false),
-      tmpfiles(base, "tmpfiles", via, false);
+  Copy ours(base, "ours", via, serverIds), one(base, "one", via, serverIds),
+      find(base, "find", via, false), tmpfiles(base, "tmpfiles", via, false);
   const std::string tmpfilesConf = base + "/age.conf";
   {
     FILE* f = std::fopen(tmpfilesConf.c_str(), "w");
