@@ -53,6 +53,8 @@ struct Times {
   double scan = 0;
   double files = 0;
   double folders = 0;
+  unsigned filesWorkers = 0;  // removal workers at the end of each pass
+  unsigned foldersWorkers = 0;
   double Total() const { return scan + files + folders; }
 };
 
@@ -70,8 +72,10 @@ bool RunCleanup(const std::string& target, uint32_t cutoff, unsigned workers, Ti
   }
   const double scanned = qm::bench::Seconds();
   if (!qm::DeleteFiles(host, work, 0)) return false;
+  times.filesWorkers = qm::LastRemovalWorkers();
   const double deleted = qm::bench::Seconds();
   if (!qm::RemoveFolders(host, work, 0)) return false;
+  times.foldersWorkers = qm::LastRemovalWorkers();
   times.scan = scanned - start;
   times.files = deleted - scanned;
   times.folders = qm::bench::Seconds() - deleted;
@@ -240,12 +244,13 @@ int main(int argc, char** argv) {
           failed = true;
           break;
         }
-        std::snprintf(
-            detail, sizeof detail, "scan and entry list %.2f s, files %.2f s, folders %.2f s%s",
-            times.scan, times.files, times.folders,
-            who == kOurs
-                ? (", removal workers at the end " + std::to_string(LastRemovalWorkers())).c_str()
-                : "");
+        const std::string ends = who == kOurs ? ", removal workers at the passes' ends " +
+                                                    std::to_string(times.filesWorkers) + " and " +
+                                                    std::to_string(times.foldersWorkers)
+                                              : "";
+        std::snprintf(detail, sizeof detail,
+                      "scan and entry list %.2f s, files %.2f s, folders %.2f s%s", times.scan,
+                      times.files, times.folders, ends.c_str());
         (who == kOurs ? bestOurs : bestOne).Offer(times.Total(), detail);
       } else if (who == kFind) {
         const double files =
