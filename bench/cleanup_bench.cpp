@@ -2,18 +2,23 @@
 // its peers, each on its own identical copy of the tree (cp -a, written out, untimed), in the
 // same process: `find -delete` for the old files and then for the empty folders, and
 // `systemd-tmpfiles --clean` with an age line (by modification time). Quillmoor runs with the
-// system's worker count and with one thread. Checks that Quillmoor and the find pair left the
-// same entries behind, and the same files as systemd-tmpfiles (which keeps emptied folders).
-// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix] [--fuse | --smb]
+// worker count it finds for itself and with one thread. Checks that Quillmoor and the find pair
+// left the same entries behind, and the same files as systemd-tmpfiles (which keeps emptied
+// folders).
+// Usage: cleanup_bench [ENTRIES] [WORK FOLDER] [ROUNDS] [--bytes=N | --mix]
+//                      [--fuse | --smb | --smb=server-ids]
 //   ENTRIES 1000000, WORK FOLDER /tmp, ROUNDS 1 by default; with more rounds the order turns
-//   and the best time of each contender is shown. --bytes: bytes in every file (default 0);
+//   and the median time of each contender is shown. --bytes: bytes in every file (default 0);
 //   --mix: 1, 4, 8 and 32 KiB in turn. --fuse: every copy is worked on through a bindfs
 //   pass-through mount under the work folder (apt packages bindfs, fuse), a stand-in for a
 //   network share; bindfs serves calls side by side, as a share's server does, and the mounts
 //   are always taken down again. --smb: every copy is a real SMB share instead, served by a
 //   private smbd and mounted with smbnetfs (as root; apt packages samba, smbnetfs), its names
-//   and attributes cached for a minute; the servers are always stopped again. The peers can't
-//   list such a share, so only Quillmoor is timed, against find's result on a plain folder.
+//   and attributes cached for a minute, entries numbered by the client; the servers are always
+//   stopped again. --smb=server-ids: Quillmoor's shares carry the server's file ids instead
+//   (smbnetfs use_ino, which reads every entry's id when a folder is opened); the peers can't
+//   work there, as readdir() skips every entry of such a share (inode number 0 in its
+//   listings), and keep the client's numbers.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,7 @@
 #include "base/worker_pool.h"
 #include "bench/bench_tree.h"
 #include "cleanup/passes.h"
+#include "cleanup/removal_workers.h"
 #include "platform/walk_workers.h"
 #include "tests/smb_share_posix.h"
 #include "tree/entry_list.h"
@@ -47,6 +53,8 @@ struct Times {
   double scan = 0;
   double files = 0;
   double folders = 0;
+  unsigned filesWorkers = 0;  // removal workers at the end of each pass
+  unsigned foldersWorkers = 0;
   double Total() const { return scan + files + folders; }
 };
 
@@ -64,8 +72,10 @@ bool RunCleanup(const std::string& target, uint32_t cutoff, unsigned workers, Ti
   }
   const double scanned = qm::bench::Seconds();
   if (!qm::DeleteFiles(host, work, 0)) return false;
+  times.filesWorkers = qm::LastRemovalWorkers();
   const double deleted = qm::bench::Seconds();
   if (!qm::RemoveFolders(host, work, 0)) return false;
+  times.foldersWorkers = qm::LastRemovalWorkers();
   times.scan = scanned - start;
   times.files = deleted - scanned;
   times.folders = qm::bench::Seconds() - deleted;
@@ -86,8 +96,9 @@ enum class Via { kFolder, kBindfs, kSmb };
 // as an SMB share.
 class Copy {
  public:
-  Copy(const std::string& base, const std::string& name, Via via)
-      : backing_(base + "/" + name + (via != Via::kFolder ? "-backing" : "")),
+  Copy(const std::string& base, const std::string& name, Via via, bool serverIds = true)
+      : serverIds_(serverIds),
+        backing_(base + "/" + name + (via != Via::kFolder ? "-backing" : "")),
         smbWork_(base + "/" + name + "-smb"),
         path_(via == Via::kBindfs ? base + "/" + name
               : via == Via::kSmb  ? smbWork_ + "/mnt/127.0.0.1/share"
@@ -103,7 +114,7 @@ class Copy {
       return false;
     }
     if (smb_) {
-      share_ = std::make_unique<qm::test::SmbShare>(backing_, smbWork_);
+      share_ = std::make_unique<qm::test::SmbShare>(backing_, smbWork_, serverIds_);
       if (!share_->WhyNot().empty()) std::fprintf(stderr, "%s\n", share_->WhyNot().c_str());
       return share_->WhyNot().empty() && share_->Path() == path_;
     }
@@ -127,6 +138,7 @@ class Copy {
   }
 
  private:
+  bool serverIds_;
   std::string backing_;
   std::string smbWork_;
   std::string path_;
@@ -136,14 +148,17 @@ class Copy {
   std::unique_ptr<qm::test::SmbShare> share_;
 };
 
-struct Best {
-  double total = 1e30;
+// A contender's rounds; the median one is shown (the lower middle of an even count).
+struct Median {
+  std::vector<std::pair<double, std::string>> rounds;
+  double total = 0;
   std::string detail;
   void Offer(double t, const std::string& d) {
-    if (t < total) {
-      total = t;
-      detail = d;
-    }
+    rounds.emplace_back(t, d);
+    std::vector<std::pair<double, std::string>> sorted = rounds;
+    std::sort(sorted.begin(), sorted.end());
+    total = sorted[(sorted.size() - 1) / 2].first;
+    detail = sorted[(sorted.size() - 1) / 2].second;
   }
 };
 
@@ -154,6 +169,7 @@ int main(int argc, char** argv) {
   bench::TreeShape shape;
   std::vector<std::string> positional;
   Via via = Via::kFolder;
+  bool serverIds = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--bytes=", 0) == 0) {
@@ -162,8 +178,9 @@ int main(int argc, char** argv) {
       shape.fileBytes = bench::kSizeMix;
     } else if (arg == "--fuse") {
       via = Via::kBindfs;
-    } else if (arg == "--smb") {
+    } else if (arg == "--smb" || arg == "--smb=server-ids") {
       via = Via::kSmb;
+      serverIds = arg != "--smb";
     } else {
       positional.push_back(arg);
     }
@@ -179,12 +196,14 @@ int main(int argc, char** argv) {
 
   const double t0 = bench::Seconds();
   const size_t made = bench::MakeTree(master, shape);
-  const unsigned workers = WorkersFor(SystemFileSystem(), 0);
-  std::printf("generated %zu entries (%s) in %.1f s; %u workers%s\n", made,
+  const RemovalPlan plan = RemovalWorkersFor(SystemFileSystem(), 0);
+  std::printf("generated %zu entries (%s) in %.1f s; scan workers %u, removal workers %s %u%s\n",
+              made,
               shape.fileBytes == bench::kSizeMix ? "files of 1, 4, 8, 32 KiB"
               : shape.fileBytes == 0             ? "empty files"
                                      : (std::to_string(shape.fileBytes) + "-byte files").c_str(),
-              bench::Seconds() - t0, workers,
+              bench::Seconds() - t0, WorkersFor(SystemFileSystem(), 0),
+              plan.adaptive ? "found at run time, at most" : "fixed at", plan.most,
               via == Via::kBindfs ? ", through bindfs"
               : via == Via::kSmb  ? ", through an SMB share (smbnetfs)"
                                   : "");
@@ -193,12 +212,8 @@ int main(int argc, char** argv) {
   // age line of systemd-tmpfiles falls between them as well.
   const uint32_t cutoff = PackDos({2023, 1, 1, 0, 0, 0, 0});
   const std::string cutoffText = "2023-01-01 00:00:00";
-  // Through smbnetfs the peers would list nothing: with the server's file ids its listings
-  // carry inode number 0, which readdir() skips (Quillmoor reads the raw records). There the
-  // find pair works on a plain folder, as the reference for what is left, and is not timed.
-  const bool peers = via != Via::kSmb;
-  Copy ours(base, "ours", via), one(base, "one", via),
-      find(base, "find", peers ? via : Via::kFolder), tmpfiles(base, "tmpfiles", via);
+  Copy ours(base, "ours", via, serverIds), one(base, "one", via, serverIds),
+      find(base, "find", via, false), tmpfiles(base, "tmpfiles", via, false);
   const std::string tmpfilesConf = base + "/age.conf";
   {
     FILE* f = std::fopen(tmpfilesConf.c_str(), "w");
@@ -207,7 +222,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
 
-  Best bestOurs, bestOne, bestFind, bestTmpfiles;
+  Median bestOurs, bestOne, bestFind, bestTmpfiles;
   bool same = true;
   bool failed = false;
   enum { kOurs, kOne, kFind, kTmpfiles, kContenders };
@@ -215,7 +230,6 @@ int main(int argc, char** argv) {
     // The shared disk drifts; turning the order each round keeps the drift from taking sides.
     for (int turn = 0; turn < kContenders && !failed; ++turn) {
       const int who = (turn + round) % kContenders;
-      if (!peers && who == kTmpfiles) continue;
       Copy& copy = who == kOurs ? ours : who == kOne ? one : who == kFind ? find : tmpfiles;
       if (!copy.Make(master)) {
         std::fprintf(stderr, "could not make the copy %s\n", copy.Path().c_str());
@@ -230,9 +244,13 @@ int main(int argc, char** argv) {
           failed = true;
           break;
         }
+        const std::string ends = who == kOurs ? ", removal workers at the passes' ends " +
+                                                    std::to_string(times.filesWorkers) + " and " +
+                                                    std::to_string(times.foldersWorkers)
+                                              : "";
         std::snprintf(detail, sizeof detail,
-                      "scan and entry list %.2f s, files %.2f s, folders %.2f s", times.scan,
-                      times.files, times.folders);
+                      "scan and entry list %.2f s, files %.2f s, folders %.2f s%s", times.scan,
+                      times.files, times.folders, ends.c_str());
         (who == kOurs ? bestOurs : bestOne).Offer(times.Total(), detail);
       } else if (who == kFind) {
         const double files =
@@ -254,19 +272,18 @@ int main(int argc, char** argv) {
     same =
         same && cmp(ours.Left(base + "/left-ours", false), find.Left(base + "/left-find", false));
     same = same && cmp(one.Left(base + "/left-one", false), base + "/left-find");
-    same = same && (!peers || cmp(ours.Left(base + "/files-ours", true),
-                                  tmpfiles.Left(base + "/files-tmpfiles", true)));
+    same = same && cmp(ours.Left(base + "/files-ours", true),
+                       tmpfiles.Left(base + "/files-tmpfiles", true));
   }
   for (Copy* c : {&ours, &one, &find, &tmpfiles}) c->Unmount();
   const size_t peak = bench::PeakRss();
   bench::TimeCommand("rm -rf " + Quoted(base));
   if (failed) return 1;
 
-  if (rounds > 1) std::printf("best of %d rounds:\n", rounds);
-  std::printf("quillmoor, %2u workers: %7.2f s (%s)\n", workers, bestOurs.total,
-              bestOurs.detail.c_str());
+  if (rounds > 1) std::printf("median of %d rounds:\n", rounds);
+  std::printf("quillmoor, adaptive:   %7.2f s (%s)\n", bestOurs.total, bestOurs.detail.c_str());
   std::printf("quillmoor, one thread: %7.2f s (%s)\n", bestOne.total, bestOne.detail.c_str());
-  if (peers) {
+  {
     std::printf("find -delete pair:     %7.2f s (%s)\n", bestFind.total, bestFind.detail.c_str());
     std::printf("systemd-tmpfiles:      %7.2f s (%s)\n", bestTmpfiles.total,
                 bestTmpfiles.detail.c_str());

@@ -6,7 +6,7 @@
 namespace qm {
 
 EntryCursor::EntryCursor(FileSystem& fs, const TEntryList& entries, size_t maxOpen)
-    : fs_(fs), entries_(entries), chain_(fs, maxOpen) {}
+    : fs_(fs), entries_(entries), chain_(fs, maxOpen, /*listing=*/false) {}
 
 void EntryCursor::Release() {
   for (int32_t level : levels_) state_[static_cast<size_t>(level)] = 0;

@@ -10,8 +10,8 @@ bool DeleteFiles(PassHost& host, const PassWork& work, TDateTime startTime) {
   static constexpr WalkTexts kTexts{"ファイル削除処理中です ", "ファイル削除処理が終了しました ",
                                     "■ファイル削除でエラーが発生しました■"};
   const bool automatic = work.mode == PassMode::kAutomatic;
-  RemovalWorkers removals(work.fs, work.entries, automatic ? WorkersFor(work.fs, work.workers) : 1,
-                          work.cutoffDate);
+  const RemovalPlan plan = automatic ? RemovalWorkersFor(work.fs, work.workers) : RemovalPlan{};
+  RemovalWorkers removals(work.fs, work.entries, plan.most, plan.adaptive, work.cutoffDate);
   return WalkBackwards(
       host, work, startTime, PassKind::kFiles, kTexts,
       [&](size_t i) {

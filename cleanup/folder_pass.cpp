@@ -19,8 +19,8 @@ bool RemoveFolders(PassHost& host, const PassWork& work, TDateTime startTime) {
                                     "■フォルダ削除でエラーが発生しました■"};
   std::vector<uint8_t> staysBelow;
   const bool automatic = work.mode == PassMode::kAutomatic;
-  RemovalWorkers removals(work.fs, work.entries, automatic ? WorkersFor(work.fs, work.workers) : 1,
-                          work.cutoffDate);
+  const RemovalPlan plan = automatic ? RemovalWorkersFor(work.fs, work.workers) : RemovalPlan{};
+  RemovalWorkers removals(work.fs, work.entries, plan.most, plan.adaptive, work.cutoffDate);
   // The decisions rest on the marks alone, never on what a removal achieved, so they are all
   // made here in walk order while the removals may still be under way.
   return WalkBackwards(

@@ -18,8 +18,9 @@ struct PassWork {
   // The run's cutoff: a file is deleted only while it is still older than this.
   uint32_t cutoffDate;
   PassMode mode;
-  // Workers for the system calls of an automatic pass; 0: as many as the system suggests
-  // (SystemWorkerCount). The manual modes keep to one thread, entry by entry.
+  // Workers for the system calls of an automatic pass; 0: as many as the file system rewards,
+  // found while the pass runs (RemovalWorkersFor). The manual modes keep to one thread, entry
+  // by entry.
   unsigned workers = 0;
 };
 

@@ -3,24 +3,38 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/handle_budget.h"
 
 namespace qm {
+namespace {
+std::atomic<unsigned> lastActive{1};
+}  // namespace
 
-RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers,
+unsigned LastRemovalWorkers() {
+  return lastActive.load(std::memory_order_relaxed);
+}
+
+RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers, bool adaptive,
                                uint32_t cutoff)
-    : entries_(entries),
+    : fs_(fs),
+      entries_(entries),
       cutoff_(cutoff),
       heldBlocksRemoval_(fs.HeldFolderBlocksRemoval()),
       pool_(workers),
-      short_(pool_.Size()) {
-  // The handle bound holds for all cursors together.
-  const size_t share = std::max<size_t>(2, FolderHandleBudget() / pool_.Size());
-  for (unsigned w = 0; w < pool_.Size(); ++w) {
-    cursors_.push_back(std::make_unique<EntryCursor>(fs, entries, share));
-  }
+      // The handle bound holds for all cursors together.
+      handleShare_(std::max<size_t>(2, FolderHandleBudget() / pool_.Size())),
+      adaptive_(adaptive && pool_.Size() > 1),
+      ramp_(pool_.Size()),
+      active_(pool_.Size()),
+      cursors_(pool_.Size()),
+      short_(pool_.Size()) {}
+
+EntryCursor& RemovalWorkers::Cursor(unsigned w) {
+  if (!cursors_[w]) cursors_[w] = std::make_unique<EntryCursor>(fs_, entries_, handleShare_);
+  return *cursors_[w];
 }
 
 void RemovalWorkers::TryAlone(EntryCursor& cursor, const Item& item) {
@@ -41,7 +55,7 @@ bool RemovalWorkers::Try(EntryCursor& cursor, const Item& item) {
 void RemovalWorkers::QueueFile(size_t i) {
   const Item item{static_cast<uint32_t>(i), false};
   if (pool_.Size() == 1) {
-    TryAlone(*cursors_[0], item);
+    TryAlone(Cursor(0), item);
   } else {
     queue_.push_back(item);
   }
@@ -50,7 +64,7 @@ void RemovalWorkers::QueueFile(size_t i) {
 void RemovalWorkers::QueueFolder(size_t i) {
   const Item item{static_cast<uint32_t>(i), true};
   if (pool_.Size() == 1) {
-    TryAlone(*cursors_[0], item);
+    TryAlone(Cursor(0), item);
   } else {
     queue_.push_back(item);
   }
@@ -60,6 +74,10 @@ void RemovalWorkers::Settle() {
   if (queue_.empty()) return;
   std::vector<Item> items;
   items.swap(queue_);
+  const auto started = std::chrono::steady_clock::now();
+  active_ = adaptive_ ? ramp_.Workers() : pool_.Size();
+  for (unsigned w = 0; w < active_; ++w) Cursor(w);
+  lastActive.store(active_, std::memory_order_relaxed);
   // A folder's whole subtree lies deeper than the folder, so going deepest first, one depth at
   // a time, tries everything inside a folder before the folder itself. Files have no order.
   // Within a wave the items stay in walk order, so each cursor moves backwards as one would.
@@ -73,24 +91,38 @@ void RemovalWorkers::Settle() {
     while (to < items.size() && depth(items[to]) == depth(items[from])) ++to;
     // A cursor of the last wave may still hold a folder this wave removes.
     if (heldBlocksRemoval_ && items[from].folder) {
-      for (auto& cursor : cursors_) cursor->Release();
+      ReleaseAll();
     }
     RunWave(items.data() + from, to - from);
     from = to;
   }
+  if (adaptive_) {
+    ramp_.Record(items.size(),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+}
+
+void RemovalWorkers::ReleaseAll() {
+  for (auto& cursor : cursors_) {
+    if (cursor) cursor->Release();
+  }
 }
 
 void RemovalWorkers::RunWave(const Item* first, size_t count) {
-  if (count == 1) {  // a folder alone at its depth, as in a chain: not worth waking anyone
-    EntryCursor& cursor = *cursors_[0];
-    if (!Try(cursor, *first) && cursor.ShortOfHandles()) short_[0].push_back(*first);
+  if (count == 1 || active_ == 1) {
+    // A folder alone at its depth (as in a chain) is not worth waking anyone for; one worker
+    // is the caller.
+    EntryCursor& cursor = Cursor(0);
+    for (size_t k = 0; k < count; ++k) {
+      if (!Try(cursor, first[k]) && cursor.ShortOfHandles()) short_[0].push_back(first[k]);
+    }
     count = 0;
   }
   // Workers take runs of neighbours in one folder: a system locks a folder while it removes
   // an entry from it, so workers spread over folders wait on each other least, and each
   // cursor stays where it is. A run is cut short where it would leave workers idle.
   std::vector<std::pair<size_t, size_t>> runs;
-  const size_t most = std::max<size_t>(1, count / pool_.Size());
+  const size_t most = std::max<size_t>(1, count / active_);
   for (size_t from = 0; from < count;) {
     const int32_t parent = entries_[first[from].index].Parent;
     size_t to = from + 1;
@@ -101,6 +133,7 @@ void RemovalWorkers::RunWave(const Item* first, size_t count) {
   std::atomic<size_t> next{0};
   if (!runs.empty()) {
     pool_.RunOnAll([&](unsigned w) {
+      if (w >= active_) return;
       EntryCursor& cursor = *cursors_[w];
       for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs.size();) {
         for (size_t k = runs[r].first; k < runs[r].second; ++k) {
@@ -119,8 +152,8 @@ void RemovalWorkers::RunWave(const Item* first, size_t count) {
   if (again.empty()) return;
   std::sort(again.begin(), again.end(),
             [](const Item& a, const Item& b) { return a.index > b.index; });
-  for (auto& cursor : cursors_) cursor->Release();
-  for (const Item& item : again) TryAlone(*cursors_[0], item);
+  ReleaseAll();
+  for (const Item& item : again) TryAlone(Cursor(0), item);
 }
 
 }  // namespace qm

@@ -3,6 +3,8 @@
 // before the walk ends: by then every removal queued so far has been tried, with the outcome one
 // thread would have had, so Done, the event points and whatever a stop request leaves are those
 // of a one-thread walk. Each worker has its own cursor, whose checks stay next to each call.
+// How many workers take part may change from one settling to the next (WorkerRamp): the
+// removals per second of each settling decide.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +13,21 @@
 #include <vector>
 
 #include "base/worker_pool.h"
+#include "base/worker_ramp.h"
 #include "cleanup/entry_cursor.h"
 #include "tree/entry_list.h"
 
 namespace qm {
 
+// The workers that took part in the last settling of any pass (a benchmark reports it).
+unsigned LastRemovalWorkers();
+
 class RemovalWorkers {
  public:
   // With one worker every removal is made at once, on the caller's thread, when it is queued.
-  RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers, uint32_t cutoff);
+  // Adaptive: up to `workers` take part, as many as the measured rates reward.
+  RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned workers, bool adaptive,
+                 uint32_t cutoff);
 
   // File entry i: deleted while it is still the one scanned and older than the cutoff.
   void QueueFile(size_t i);
@@ -38,11 +46,18 @@ class RemovalWorkers {
   void TryAlone(EntryCursor& cursor, const Item& item);
   // One wave: items that may go in any order, tried by all workers.
   void RunWave(const Item* first, size_t count);
+  EntryCursor& Cursor(unsigned w);
+  void ReleaseAll();  // made on first use: each holds a byte per entry
 
+  FileSystem& fs_;
   TEntryList& entries_;
   uint32_t cutoff_;
   bool heldBlocksRemoval_;  // every cursor lets go of its folders before a wave of folders
   WorkerPool pool_;
+  size_t handleShare_;
+  bool adaptive_;
+  WorkerRamp ramp_;
+  unsigned active_;  // workers taking part in this settling
   std::vector<std::unique_ptr<EntryCursor>> cursors_;
   std::vector<Item> queue_;
   std::vector<std::vector<Item>> short_;  // per worker: left for want of handles

@@ -3,8 +3,16 @@
 
 namespace qm {
 
-FolderChain::FolderChain(FileSystem& fs, size_t maxOpen)
-    : fs_(fs), maxOpen_(maxOpen < 2 ? 2 : maxOpen) {}
+FolderChain::FolderChain(FileSystem& fs, size_t maxOpen, bool listing)
+    : fs_(fs), maxOpen_(maxOpen < 2 ? 2 : maxOpen), listing_(listing) {}
+
+FileSystem::Handle FolderChain::Open(const std::string& path) {
+  return listing_ ? fs_.OpenFolder(path) : fs_.OpenFolderToChange(path);
+}
+
+FileSystem::Handle FolderChain::OpenSub(FileSystem::Handle parent, const std::string& name) {
+  return listing_ ? fs_.OpenSubfolder(parent, name) : fs_.OpenSubfolderToChange(parent, name);
+}
 
 FolderChain::~FolderChain() {
   Clear();
@@ -21,7 +29,7 @@ bool FolderChain::OpenRoot(const std::string& path, uint64_t dev, uint64_t ino) 
 bool FolderChain::Start(const std::string& path, bool check, uint64_t dev, uint64_t ino) {
   Clear();
   ancestors_.clear();
-  const FileSystem::Handle h = fs_.OpenFolder(path);
+  const FileSystem::Handle h = Open(path);
   short_ = h == FileSystem::kOutOfHandles;
   if (h < 0) return false;
   Level level{path, {}, h};
@@ -43,9 +51,9 @@ void FolderChain::NoteRootAncestors() {
   bool atIsRoot = true;
   FolderId here = levels_[0].id;
   for (int guard = 0; guard < 4096; ++guard) {
-    FileSystem::Handle up = fs_.OpenSubfolder(at, "..");
+    FileSystem::Handle up = OpenSub(at, "..");
     if (up == FileSystem::kOutOfHandles && !atIsRoot && CloseRoot()) {
-      up = fs_.OpenSubfolder(at, "..");  // the root reopens by its path when next needed
+      up = OpenSub(at, "..");  // the root reopens by its path when next needed
     }
     if (!atIsRoot) fs_.Close(at);
     atIsRoot = false;
@@ -91,7 +99,7 @@ bool FolderChain::Enter(const std::string& name, bool check, uint64_t dev, uint6
 }
 
 FileSystem::Handle FolderChain::OpenBelow(FileSystem::Handle parent, const std::string& name) {
-  FileSystem::Handle h = fs_.OpenSubfolder(parent, name);
+  FileSystem::Handle h = OpenSub(parent, name);
   if (h != FileSystem::kOutOfHandles) return h;
   // The process holds fewer handles than the bound assumed (a low limit, or others in use):
   // give up the cached ones, which can be reopened, and keep to fewer from now on. The root
@@ -106,9 +114,9 @@ FileSystem::Handle FolderChain::OpenBelow(FileSystem::Handle parent, const std::
     }
   }
   maxOpen_ = held > 3 ? held - 1 : 2;
-  h = fs_.OpenSubfolder(parent, name);
+  h = OpenSub(parent, name);
   if (h == FileSystem::kOutOfHandles && levels_[0].handle != parent && CloseRoot()) {
-    h = fs_.OpenSubfolder(parent, name);
+    h = OpenSub(parent, name);
   }
   if (h == FileSystem::kOutOfHandles) short_ = true;
   return h < 0 ? FileSystem::kNoHandle : h;
@@ -124,7 +132,7 @@ bool FolderChain::CloseRoot() {
 
 bool FolderChain::ReopenRoot() {
   Level& root = levels_[0];
-  const FileSystem::Handle h = fs_.OpenFolder(root.name);
+  const FileSystem::Handle h = Open(root.name);
   if (h == FileSystem::kOutOfHandles) short_ = true;
   if (!Is(h, root.id)) {
     if (h >= 0) fs_.Close(h);

@@ -17,7 +17,8 @@ namespace qm {
 class FolderChain {
  public:
   // Running out of handles below the bound closes the cached ones and lowers the bound.
-  explicit FolderChain(FileSystem& fs, size_t maxOpen = FolderHandleBudget());
+  // `listing` false: the folders are only checked, entered and removed from, never listed.
+  explicit FolderChain(FileSystem& fs, size_t maxOpen = FolderHandleBudget(), bool listing = true);
   ~FolderChain();
   FolderChain(const FolderChain&) = delete;
   FolderChain& operator=(const FolderChain&) = delete;
@@ -64,6 +65,9 @@ class FolderChain {
   // Opens a sub-folder of `parent`; out of handles, closes every cached level but the root and
   // `parent` and tries once more. kNoHandle on any failure.
   FileSystem::Handle OpenBelow(FileSystem::Handle parent, const std::string& name);
+  // The file system's opens for what the chain is for.
+  FileSystem::Handle Open(const std::string& path);
+  FileSystem::Handle OpenSub(FileSystem::Handle parent, const std::string& name);
   // Closes the root's handle, the last resort when handles run short; false when it was closed.
   bool CloseRoot();
   // Opens the root again by its path; false unless it is still the root folder.
@@ -76,6 +80,7 @@ class FolderChain {
 
   FileSystem& fs_;
   size_t maxOpen_;
+  bool listing_;
   size_t open_ = 0;
   std::vector<Level> levels_;
   std::vector<FolderId> ancestors_;  // of the root, when noted

@@ -59,6 +59,13 @@ class FileSystem {
   virtual Handle OpenFolder(const std::string& path) = 0;
   // Opens a folder inside an open one; fails on a link or anything that is not a folder.
   virtual Handle OpenSubfolder(Handle parent, const std::string& name) = 0;
+  // The same two opens for a folder that is never listed, only checked, entered and removed
+  // from. A system that can open such a handle more cheaply overrides them (on Linux no open
+  // reaches a share's server at all).
+  virtual Handle OpenFolderToChange(const std::string& path) { return OpenFolder(path); }
+  virtual Handle OpenSubfolderToChange(Handle parent, const std::string& name) {
+    return OpenSubfolder(parent, name);
+  }
   virtual void Close(Handle h) = 0;
   // Device, inode and mount of an open folder.
   virtual bool Identify(Handle h, FolderId& id) = 0;

@@ -12,7 +12,10 @@
 
 namespace qm {
 
-unsigned SystemWorkerCount() {
+namespace {
+
+// QUILLMOOR_THREADS as a count, 0 when it holds none.
+unsigned ThreadsSetting() {
   constexpr unsigned kMost = 64;
   const char* text = std::getenv("QUILLMOOR_THREADS");
   if (text != nullptr && *text >= '0' && *text <= '9') {
@@ -20,12 +23,24 @@ unsigned SystemWorkerCount() {
     const unsigned long n = std::strtoul(text, &end, 10);
     if (*end == 0 && n >= 1) return n > kMost ? kMost : static_cast<unsigned>(n);
   }
+  return 0;
+}
+
+bool AddressSpaceLimited() {
 #ifndef _WIN32
   // Each worker's stack and allocator arena take address space that a process held to a
   // little of it needs for the tree itself.
   struct rlimit space {};
-  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return 1;
+  if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return true;
 #endif
+  return false;
+}
+
+}  // namespace
+
+unsigned SystemWorkerCount() {
+  if (const unsigned set = ThreadsSetting()) return set;
+  if (AddressSpaceLimited()) return 1;
   // The work waits on the disk or the network more than it computes: twice the cores, at
   // least 8, keeps several calls under way even on a small machine.
   const unsigned cores = std::thread::hardware_concurrency();
@@ -39,6 +54,20 @@ unsigned WorkersFor(const FileSystem& fs, unsigned requested) {
   const size_t pairs = FolderHandleBudget() / 2;
   if (n > pairs) n = static_cast<unsigned>(pairs);
   return n < 1 ? 1 : n;
+}
+
+RemovalPlan RemovalWorkersFor(const FileSystem& fs, unsigned requested) {
+  RemovalPlan plan;
+  if (requested != 0 || ThreadsSetting() != 0 || !fs.TakesConcurrentCalls() ||
+      AddressSpaceLimited()) {
+    plan.most = WorkersFor(fs, requested);
+    return plan;
+  }
+  // Each worker that takes part keeps a byte per entry for its folder handles; 16 is where a
+  // disk that waits on every removal still gains and that stays small beside the tree.
+  plan.most = WorkersFor(fs, 16);
+  plan.adaptive = plan.most > 1;
+  return plan;
 }
 
 }  // namespace qm

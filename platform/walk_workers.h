@@ -16,4 +16,13 @@ unsigned SystemWorkerCount();
 // leave a worker fewer than two handles.
 unsigned WorkersFor(const FileSystem& fs, unsigned requested);
 
+// The removal workers of an automatic pass: a fixed count where `requested` or
+// QUILLMOOR_THREADS gives one (or the file system takes one call at a time), otherwise found
+// while the pass runs (WorkerRamp), up to `most`.
+struct RemovalPlan {
+  unsigned most = 1;
+  bool adaptive = false;
+};
+RemovalPlan RemovalWorkersFor(const FileSystem& fs, unsigned requested);
+
 }  // namespace qm

@@ -2,6 +2,7 @@
 #include "tests/fake_fs.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "tree/entry_list.h"
 
@@ -189,10 +190,12 @@ bool FakeFileSystem::Remove(Handle parent, const std::string& name, bool folder)
 }
 
 bool FakeFileSystem::RemoveFile(Handle parent, const std::string& name) {
+  if (removalWait.count() > 0) std::this_thread::sleep_for(removalWait);
   return Remove(parent, name, false);
 }
 
 bool FakeFileSystem::RemoveFolder(Handle parent, const std::string& name) {
+  if (removalWait.count() > 0) std::this_thread::sleep_for(removalWait);
   return Remove(parent, name, true);
 }
 

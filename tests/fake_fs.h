@@ -1,6 +1,7 @@
 // An in-memory file system for tests: real folders, chosen failures, and a record of removals.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,6 +52,9 @@ class FakeFileSystem : public FileSystem {
   // otherwise they keep to one, as the tests written for one thread expect.
   bool concurrent = false;
   bool TakesConcurrentCalls() const override { return concurrent; }
+  // How long each deletion or removal waits, outside the lock, as one on a disk or a share
+  // does: workers then overlap their waits and gain, as they do there.
+  std::chrono::microseconds removalWait{0};
   // As on Windows: a folder any handle holds open can't be removed.
   bool heldBlocksRemoval = false;
   bool HeldFolderBlocksRemoval() const override { return heldBlocksRemoval; }

@@ -156,6 +156,12 @@ TEST(Parallel, WholeCleanupIsThatOfOneThread) {
     SCOPED_TRACE(workers);
     ExpectSame(one, Clean(workers, nullptr));
   }
+  // The count found at run time: removals that wait make more workers pay, so the count
+  // changes from one settling to the next, and nothing visible may change with it.
+  const auto waiting = [](PassHarness&, FakeFileSystem& fs) {
+    fs.removalWait = std::chrono::microseconds(500);
+  };
+  ExpectSame(one, Clean(0, waiting));
 }
 
 // Where a held folder can't be removed (Windows), a worker still holding a folder from the last

@@ -28,7 +28,10 @@ class SmbShare {
  public:
   // Serves `folder` as the share and mounts it; the server's and the client's files go to
   // `work` (made here). The share is up when WhyNot() is empty.
-  SmbShare(const std::string& folder, const std::string& work) : work_(work) {
+  // `serverIds` false: smbnetfs numbers entries itself, as programs that read folders through
+  // readdir() need on this client (see Start).
+  SmbShare(const std::string& folder, const std::string& work, bool serverIds = true)
+      : work_(work), serverIds_(serverIds) {
     why_ = Start(folder);
     if (!why_.empty()) Stop();
   }
@@ -184,8 +187,9 @@ wide links = yes
     mounting_ = true;
     client_ =
         Spawn({"nsenter", "-t", std::to_string(smbd_), "-n", "smbnetfs", w + "/mnt", "-f", "-o",
-               "auto_unmount,use_ino,attr_timeout=60,entry_timeout=60,"
-               "log_file=" +
+               std::string(serverIds_ ? "use_ino," : "") +
+                   "auto_unmount,attr_timeout=60,entry_timeout=60,"
+                   "log_file=" +
                    w + "/smbnetfs.log"},
               w + "/smbnetfs.out", w + "/home");
     struct stat st {};
@@ -235,6 +239,7 @@ wide links = yes
   }
 
   std::string work_;
+  bool serverIds_;
   std::string why_;
   std::string netns_;
   pid_t smbd_ = -1;

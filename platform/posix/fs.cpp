@@ -111,6 +111,15 @@ class PosixFileSystem final : public FileSystem {
   Handle OpenSubfolder(Handle parent, const std::string& name) override {
     return Opened(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
+  // O_PATH: a handle to the folder's place alone. statx, openat and unlinkat work through it,
+  // and opening it sends no open to a FUSE or network file system's server (an smbnetfs share
+  // reads the whole folder there, tens of milliseconds).
+  Handle OpenFolderToChange(const std::string& path) override {
+    return Opened(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  Handle OpenSubfolderToChange(Handle parent, const std::string& name) override {
+    return Opened(openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
   void Close(Handle h) override {
     if (h >= 0) close(h);
   }

@@ -95,4 +95,17 @@ bool ReadFacts(HANDLE h, EntryFacts& out) {
   return true;
 }
 
+bool ReadFactsIn(HANDLE h, uint64_t volume, EntryFacts& out) {
+  FileIdInfoRecord id{};
+  if (!GetFileInformationByHandleEx(h, kFileIdInfo, &id, sizeof id)) return ReadFacts(h, out);
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return false;
+  out.volume = volume;
+  out.id = FoldFileId(id.FileId);
+  out.attributes = basic.FileAttributes;
+  out.lastWrite.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+  out.lastWrite.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+  return true;
+}
+
 }  // namespace qm

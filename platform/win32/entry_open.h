@@ -58,5 +58,9 @@ struct EntryFacts {
   FILETIME lastWrite{};
 };
 bool ReadFacts(HANDLE h, EntryFacts& out);
+// The same in two queries (FileIdInfo, FileBasicInfo) instead of three, for an entry opened by
+// OpenEntryAt in a held folder on `volume`: the entry is on that volume, as a reparse point is
+// opened itself, never followed. Where FileIdInfo is refused, ReadFacts answers.
+bool ReadFactsIn(HANDLE h, uint64_t volume, EntryFacts& out);
 
 }  // namespace qm

@@ -290,19 +290,23 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // The entry, opened relative to its held folder for deletion: the handle the check reads is
-  // the one the deletion goes through.
-  HANDLE OpenForDelete(Handle parent, const std::string& name) {
+  // the one the deletion goes through. `volume`: the held folder's.
+  HANDLE OpenForDelete(Handle parent, const std::string& name, uint64_t& volume) {
     const Folder* p = Find(parent);
     if (p == nullptr) return INVALID_HANDLE_VALUE;
+    volume = p->volume;
     return OpenEntryAt(p->h, Wide(name), DELETE | FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, false);
   }
 
+  // Per file: the open, two queries, the disposition and the close; each is a round trip to a
+  // share's server.
   bool RemoveFileThrough(Handle parent, const std::string& name, const Expected* expected) {
-    const HANDLE h = OpenForDelete(parent, name);
+    uint64_t volume = 0;
+    const HANDLE h = OpenForDelete(parent, name, volume);
     if (h == INVALID_HANDLE_VALUE) return false;
     EntryFacts facts;
-    bool ok = ReadFacts(h, facts) && Same(facts, expected) && Deletable(facts.attributes);
+    bool ok = ReadFactsIn(h, volume, facts) && Same(facts, expected) && Deletable(facts.attributes);
     ok = ok && (expected == nullptr || DosDateOf(facts.lastWrite) < expected->cutoff);
     ok = ok && DeleteThrough(h);
     CloseHandle(h);
@@ -312,10 +316,11 @@ class Win32FileSystem final : public FileSystem {
   // A real folder, still the one listed; a junction or link is never removed as a folder.
   // Windows refuses to delete a folder that is not empty.
   bool RemoveFolderThrough(Handle parent, const std::string& name, const Expected* expected) {
-    const HANDLE h = OpenForDelete(parent, name);
+    uint64_t volume = 0;
+    const HANDLE h = OpenForDelete(parent, name, volume);
     if (h == INVALID_HANDLE_VALUE) return false;
     EntryFacts facts;
-    bool ok = ReadFacts(h, facts) && Same(facts, expected);
+    bool ok = ReadFactsIn(h, volume, facts) && Same(facts, expected);
     ok = ok && (facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
     ok = ok && DeleteThrough(h);

@@ -1,0 +1,83 @@
+// Worker count from measured removal rates; see the header.
+#include "base/worker_ramp.h"
+
+namespace qm {
+
+WorkerRamp::WorkerRamp(unsigned most) : most_(most < 1 ? 1 : most) {}
+
+void WorkerRamp::Record(size_t items, double seconds) {
+  if (most_ == 1) return;
+  items_ += items;
+  seconds_ += seconds > 0 ? seconds : 0;
+  if (items_ < kItems || seconds_ < kSeconds) return;
+  const double rate = static_cast<double>(items_) / seconds_;
+  items_ = 0;
+  seconds_ = 0;
+  Decide(rate);
+}
+
+void WorkerRamp::Decide(double rate) {
+  if (settled_) {
+    // Now and then the settled count is put to the test again (the tree or the server's load
+    // may have changed): fewer first, then more.
+    if (++sinceSettled_ < kRecheck) return;
+    settled_ = false;
+    base_ = workers_;
+    baseRate_ = rate;
+    if (workers_ > 1) {
+      down_ = true;
+      workers_ /= 2;
+    } else {
+      StepUp();
+    }
+    return;
+  }
+  if (base_ == 0) {  // the first measurement
+    base_ = workers_;
+    baseRate_ = rate;
+    StepUp();
+    return;
+  }
+  if (down_) {
+    down_ = false;
+    if (rate * kGain >= baseRate_) {
+      // The fewer do about as well: keep going down while that holds.
+      base_ = workers_;
+      baseRate_ = rate;
+      if (workers_ > 1) {
+        down_ = true;
+        workers_ /= 2;
+      } else {
+        Settle();
+      }
+    } else {
+      workers_ = base_;  // the more did better; see whether still more do better yet
+      StepUp();
+    }
+    return;
+  }
+  if (rate > baseRate_ * kGain) {
+    base_ = workers_;
+    baseRate_ = rate;
+    StepUp();
+  } else {
+    // No faster than with fewer (or slower): those fewer do as well with less waiting.
+    workers_ = base_;
+    Settle();
+  }
+}
+
+void WorkerRamp::StepUp() {
+  if (workers_ == most_) {
+    Settle();
+    return;
+  }
+  workers_ = workers_ * 2 > most_ ? most_ : workers_ * 2;
+}
+
+void WorkerRamp::Settle() {
+  settled_ = true;
+  sinceSettled_ = 0;
+}
+
+}  // namespace qm
