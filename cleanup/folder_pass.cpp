@@ -28,7 +28,7 @@ bool RemoveFolders(PassHost& host, const PassWork& work, TDateTime startTime) {
       [&](size_t i) {
         if (staysBelow.empty()) staysBelow.assign(work.entries.size(), 0);
         EFRec& e = work.entries[i];
-        if (e.Kind == EntryKind::kTrue && !staysBelow[i]) {
+        if (e.Kind == EntryKind::kFolder && !staysBelow[i]) {
           e.DelMark = 1;
           if (work.mode == PassMode::kSimulation) {
             e.Done = 1;

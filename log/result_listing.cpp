@@ -11,7 +11,7 @@ namespace {
 
 void BuildResultLine(const EFRec& e, const std::string& path, std::string& line) {
   line.clear();
-  line += e.Kind == EntryKind::kTrue ? "D|" : e.Kind == EntryKind::kRoot ? "R|" : " |";
+  line += e.Kind == EntryKind::kFolder ? "D|" : e.Kind == EntryKind::kRoot ? "R|" : " |";
   line += path;
   line += "    |";
   AppendDosMinute(line, e.FileDate());

@@ -2,6 +2,10 @@
 // rebuilding, a date that is no date, and a chain far deeper than any stack.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/line_store.h"
 #include "platform/dos_time_text.h"
 #include "tests/example_tree.h"
 #include "tree/entry_list.h"
@@ -9,6 +13,12 @@
 
 namespace qm {
 namespace {
+
+std::vector<std::string> Vector(const LineStore& lines) {
+  std::vector<std::string> v;
+  for (size_t i = 0; i < lines.size(); ++i) v.emplace_back(lines[i]);
+  return v;
+}
 
 // The separator the listing joins paths with on this system.
 const std::string kSep(1, kPathSeparator);
@@ -39,9 +49,9 @@ TEST(Listing, ExampleTree) {
   };
   const TFileInfo root = test::ExampleTree();
   for (const Case& c : cases) {
-    TStringList lines;
+    LineStore lines;
     root.MakeListing(lines, c.indent, c.showDates);
-    EXPECT_EQ(lines, c.lines) << c.indent << c.showDates;
+    EXPECT_EQ(Vector(lines), c.lines) << c.indent << c.showDates;
   }
 }
 
@@ -65,20 +75,20 @@ class ListingKinds : public ::testing::Test {
 };
 
 TEST_F(ListingKinds, IndentCountsTreeLevelsNotDepth) {
-  TStringList lines;
+  LineStore lines;
   root.MakeListing(lines, true, false);
-  const TStringList want = {
+  const std::vector<std::string> want = {
       "R|T" + kBlank + " |   |0",          "D|   a.txt" + kBlank + " |DEL|0",
       " |   hid" + kBlank + " |   |1",     "D|      deep" + kBlank + " |   |2",
       " |         f" + kBlank + " |   |2", " |      ro" + kBlank + " |   |2",
       "D|   plain" + kBlank + " |   |1",   " |      x" + kBlank + " |DEL|1",
       " |   last" + kBlank + " |   |0",
   };
-  EXPECT_EQ(lines, want);
+  EXPECT_EQ(Vector(lines), want);
 }
 
 TEST_F(ListingKinds, LineIDescribesEntryI) {
-  TStringList lines;
+  LineStore lines;
   root.MakeListing(lines, false, true);
   TEntryList entries;
   ASSERT_TRUE(root.FillEntryList(entries));
@@ -98,7 +108,8 @@ TEST_F(ListingKinds, LineIDescribesEntryI) {
 
 TEST(Listing, MakingAgainReplacesAndAddingAppends) {
   const TFileInfo root = test::ExampleTree();
-  TStringList lines = {"left over"};
+  LineStore lines;
+  lines.push_back("left over");
   root.MakeListing(lines, false, true);
   root.MakeListing(lines, true, false);
   ASSERT_EQ(lines.size(), 3u);
@@ -114,7 +125,7 @@ TEST(Listing, DateThatIsNoDateFailsAfterTheLinesBeforeIt) {
   const uint32_t monthZero = PackDos({2009, 1, 5, 0, 0, 0, 0}) & ~(15u << 21);
   root.AddChild("bad", monthZero, 32);
   root.AddChild("after", PackDos({2009, 1, 5, 0, 0, 0, 0}), 32);
-  TStringList lines;
+  LineStore lines;
   EXPECT_THROW(root.MakeListing(lines, false, true), InvalidDosDate);
   EXPECT_EQ(lines.size(), 3u);
   // Without dates nothing needs converting.
@@ -133,12 +144,13 @@ TEST(Listing, DeepChain) {
   for (int i = 0; i < kDepth; ++i) node = &test::AddFolder(*node, "d", date);
   node->AddChild("leaf", date, 32);
 
-  TStringList lines;
+  LineStore lines;
   root.MakeListing(lines, false, true);
   ASSERT_EQ(lines.size(), static_cast<size_t>(kDepth + 2));
   std::string path = "T";
   for (int i = 0; i < kDepth; ++i) path += kSep + "d";
-  EXPECT_EQ(lines.back(), " |" + path + kSep + "leaf       |2009/02/03 04:05   |   |10000");
+  EXPECT_EQ(lines[lines.size() - 1],
+            " |" + path + kSep + "leaf       |2009/02/03 04:05   |   |10000");
   EXPECT_EQ(lines[10].substr(lines[10].size() - 8), " |   |10");
 }
 

@@ -125,7 +125,9 @@ Outcome Clean(unsigned workers, const std::function<void(PassHarness&, FakeFileS
   if (setUp) setUp(h, fs);
   h.Scan("T");
   Outcome o;
-  h.tree.MakeListing(o.listing, true, true);
+  LineStore listing;
+  h.tree.MakeListing(listing, true, true);
+  for (size_t i = 0; i < listing.size(); ++i) o.listing.emplace_back(listing[i]);
   h.RunBoth();
   o.entries = Dump(h.entries);
   o.reported = h.reported;

@@ -56,18 +56,18 @@ TEST(ResultListing, AutomaticLinePieces) {
   const uint32_t d = PackDos({2009, 2, 2, 11, 11, 58, 0});
   const std::pair<EFRec, std::string> cases[] = {
       {Entry(EntryKind::kRoot, "T", d, 0, 0, 0), "R|T    |2009/02/02 11:11  |   |0|  |"},
-      {Entry(EntryKind::kFalse, "T/new", d, 0, 0, 0), " |T/new    |2009/02/02 11:11  |   |0|  |"},
-      {Entry(EntryKind::kFalse, "T/gone", d, 1, 0, 1),
+      {Entry(EntryKind::kFile, "T/new", d, 0, 0, 0), " |T/new    |2009/02/02 11:11  |   |0|  |"},
+      {Entry(EntryKind::kFile, "T/gone", d, 1, 0, 1),
        " |T/gone    |2009/02/02 11:11  |DEL|0" + kDone},
-      {Entry(EntryKind::kFalse, "T/stuck", d, 1, 0, 0),
+      {Entry(EntryKind::kFile, "T/stuck", d, 1, 0, 0),
        " |T/stuck    |2009/02/02 11:11  |DEL|0|  |"},
-      {Entry(EntryKind::kTrue, "T/stays", d, 0, 1, 0),
+      {Entry(EntryKind::kFolder, "T/stays", d, 0, 1, 0),
        "D|T/stays    |2009/02/02 11:11  |   |1|  |"},
-      {Entry(EntryKind::kTrue, "T/removed", d, 1, 1, 1),
+      {Entry(EntryKind::kFolder, "T/removed", d, 1, 1, 1),
        "D|T/removed    |2009/02/02 11:11  |DEL|1" + kDone},
-      {Entry(EntryKind::kTrue, "T/failed", d, 1, 12, 0),
+      {Entry(EntryKind::kFolder, "T/failed", d, 1, 12, 0),
        "D|T/failed    |2009/02/02 11:11  |DEL|12|  |"},
-      {Entry(EntryKind::kFalse, "T/.hid", PackDos({1980, 1, 1, 0, 0, 0, 0}), 0, 123456, 0),
+      {Entry(EntryKind::kFile, "T/.hid", PackDos({1980, 1, 1, 0, 0, 0, 0}), 0, 123456, 0),
        " |T/.hid    |1980/01/01 00:00  |   |123456|  |"},
   };
   LoggedRun run(1, 0);

@@ -6,8 +6,8 @@
 namespace qm {
 
 EntryKind KindOf(int32_t attr, bool isRoot) {
-  if (attr > kAttrFolder) return EntryKind::kFalse;
-  return isRoot ? EntryKind::kRoot : EntryKind::kTrue;
+  if (attr > kAttrFolder) return EntryKind::kFile;
+  return isRoot ? EntryKind::kRoot : EntryKind::kFolder;
 }
 
 int32_t CheckedParent(const TEntryList& list, size_t i) {

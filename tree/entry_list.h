@@ -14,13 +14,14 @@
 
 namespace qm {
 
-// The entry's kind, "ROOT", "TRUE" (a folder, candidate for removal) or "FALSE" (a file),
-// stored in one byte and compared as its text.
+// The entry's kind, stored in one byte and compared as its text: "ROOT" (the target), "TRUE"
+// (kFolder: a folder that may be removed once empty) or "FALSE" (kFile: a file, or a folder
+// whose attributes keep it, listed as a file).
 class EntryKind {
  public:
-  enum Value : uint8_t { kRoot, kTrue, kFalse };
+  enum Value : uint8_t { kRoot, kFolder, kFile };
   constexpr EntryKind(Value v = kRoot) : v_(v) {}
-  const char* c_str() const { return v_ == kRoot ? "ROOT" : v_ == kTrue ? "TRUE" : "FALSE"; }
+  const char* c_str() const { return v_ == kRoot ? "ROOT" : v_ == kFolder ? "TRUE" : "FALSE"; }
   bool operator==(EntryKind o) const { return v_ == o.v_; }
   bool operator==(std::string_view text) const { return text == c_str(); }
   Value value() const { return v_; }

@@ -33,15 +33,11 @@ bool TFileInfo::BuildTree(const std::string& path, uint32_t cutoff, FileSystem& 
     FileDate = PackDosClamped(FromDateTime(clock.Now()));
     Depth = 0;
     CutoffDate = cutoff;
-    ScanFolder(path, fs, WorkersFor(fs, workers));
+    ScanTree(*this, path, fs, WorkersFor(fs, workers));
     return true;
   } catch (...) {
     return false;
   }
-}
-
-void TFileInfo::ScanFolder(const std::string& path, FileSystem& fs, unsigned workers) {
-  ScanTree(*this, path, fs, workers);
 }
 
 size_t TFileInfo::CountNodes() const {

@@ -15,7 +15,6 @@ namespace qm {
 
 struct EFRec;
 using TEntryList = std::vector<EFRec>;
-using TStringList = std::vector<std::string>;
 
 class TFileInfo {
  public:
@@ -44,9 +43,6 @@ class TFileInfo {
   // for any number.
   bool BuildTree(const std::string& path, uint32_t cutoff, FileSystem& fs, Clock& clock,
                  unsigned workers = 0);
-  // Searches the folder this node stands for and everything below it, depth first. Links,
-  // mount points and folders already on the way down are listed but not searched.
-  void ScanFolder(const std::string& path, FileSystem& fs, unsigned workers = 1);
   TFileInfo& AddChild(std::string name, uint32_t fileDate, int32_t attr);
   int32_t ChildCount() const { return Children ? static_cast<int32_t>(Children->size()) : 0; }
   // This node and every node below it, so that lists made from the tree grow once.
@@ -59,10 +55,7 @@ class TFileInfo {
 
   // The text listing of the tree, one line per node in entry-list order; into a LineStore, the
   // compact form a listing of millions is kept in.
-  void MakeListing(TStringList& lines, bool indent, bool showDates) const;
   void MakeListing(LineStore& lines, bool indent, bool showDates) const;
-  void AddListingLines(const std::string& prefix, TStringList& lines, bool indent,
-                       bool showDates) const;
   void AddListingLines(const std::string& prefix, LineStore& lines, bool indent,
                        bool showDates) const;
 

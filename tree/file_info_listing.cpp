@@ -28,7 +28,7 @@ void ListingLine(const TFileInfo& node, const std::string& prefix, bool showDate
                static_cast<size_t>(depthEnd - depth));
   // The entry's kind: hidden or read-only folders list as files.
   const EntryKind kind = KindOf(node.Attr, prefix.empty());
-  line += kind == EntryKind::kFalse ? " |" : kind == EntryKind::kRoot ? "R|" : "D|";
+  line += kind == EntryKind::kFile ? " |" : kind == EntryKind::kRoot ? "R|" : "D|";
   line += prefix;
   line += node.Name;
   if (showDates) {
@@ -43,8 +43,7 @@ void ListingLine(const TFileInfo& node, const std::string& prefix, bool showDate
   line.append(depth, depthEnd);
 }
 
-template <typename Lines>
-void AddLines(const TFileInfo& top, const std::string& prefix, Lines& lines, bool indent,
+void AddLines(const TFileInfo& top, const std::string& prefix, LineStore& lines, bool indent,
               bool showDates) {
   lines.reserve(lines.size() + top.CountNodes());
   struct Frame {
@@ -85,19 +84,9 @@ void AddLines(const TFileInfo& top, const std::string& prefix, Lines& lines, boo
 
 }  // namespace
 
-void TFileInfo::MakeListing(TStringList& lines, bool indent, bool showDates) const {
-  lines.clear();
-  AddListingLines(std::string(), lines, indent, showDates);
-}
-
 void TFileInfo::MakeListing(LineStore& lines, bool indent, bool showDates) const {
   lines.clear();
   AddListingLines(std::string(), lines, indent, showDates);
-}
-
-void TFileInfo::AddListingLines(const std::string& prefix, TStringList& lines, bool indent,
-                                bool showDates) const {
-  AddLines(*this, prefix, lines, indent, showDates);
 }
 
 void TFileInfo::AddListingLines(const std::string& prefix, LineStore& lines, bool indent,

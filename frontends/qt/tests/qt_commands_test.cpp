@@ -99,7 +99,7 @@ class CommandsTest : public QObject {
       const EFRec& e = entries[static_cast<size_t>(i)];
       const std::string path = PathOf(entries, static_cast<size_t>(i));
       const bool emptiedFolder =
-          e.Kind == EntryKind::kTrue && path.find("/gone") != std::string::npos;
+          e.Kind == EntryKind::kFolder && path.find("/gone") != std::string::npos;
       const bool expectMark = e.DelMark == 1 || emptiedFolder;
       QVERIFY2(Row(w, i).endsWith("○") == expectMark, path.c_str());
       QVERIFY(!Row(w, i).endsWith("○○"));
