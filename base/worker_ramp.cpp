@@ -22,14 +22,7 @@ void WorkerRamp::Decide(double rate) {
     // may have changed): fewer first, then more.
     if (++sinceSettled_ < kRecheck) return;
     settled_ = false;
-    base_ = workers_;
-    baseRate_ = rate;
-    if (workers_ > 1) {
-      down_ = true;
-      workers_ /= 2;
-    } else {
-      StepUp();
-    }
+    if (!StepDownFrom(rate)) StepUp();
     return;
   }
   if (base_ == 0) {  // the first measurement
@@ -42,14 +35,7 @@ void WorkerRamp::Decide(double rate) {
     down_ = false;
     if (rate * kGain >= baseRate_) {
       // The fewer do about as well: keep going down while that holds.
-      base_ = workers_;
-      baseRate_ = rate;
-      if (workers_ > 1) {
-        down_ = true;
-        workers_ /= 2;
-      } else {
-        Settle();
-      }
+      if (!StepDownFrom(rate)) Settle();
     } else {
       workers_ = base_;  // the more did better; see whether still more do better yet
       StepUp();
@@ -65,6 +51,15 @@ void WorkerRamp::Decide(double rate) {
     workers_ = base_;
     Settle();
   }
+}
+
+bool WorkerRamp::StepDownFrom(double rate) {
+  base_ = workers_;
+  baseRate_ = rate;
+  if (workers_ == 1) return false;
+  down_ = true;
+  workers_ /= 2;
+  return true;
 }
 
 void WorkerRamp::StepUp() {

@@ -32,6 +32,8 @@ class WorkerRamp {
  private:
   void Decide(double rate);
   void StepUp();  // more workers, or settled at the ceiling
+  // Takes the count in use and `rate` as the base and halves the count; false at one.
+  bool StepDownFrom(double rate);
   void Settle();
 
   unsigned most_;
