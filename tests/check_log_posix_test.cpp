@@ -67,29 +67,17 @@ TEST(CheckLogKilled, AKilledRunDidNotEnd) {
 TEST(CheckLogFewHandles, ASearchThatFailedIsAnErrorLine) {
   const std::string program = test::BuiltProgram("quillmoor");
   if (program.empty()) GTEST_SKIP() << "QUILLMOOR_BIN is not set";
-  const char* bin = program.c_str();
   if (test::kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs handles of its own";
   test::TempTree t;
   t.File("data/sub/old.txt", CivilTime{2001, 1, 1, 0, 0, 0, 0});
   const std::string log = t / "run.log";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    const struct rlimit few { 5, 5 };
-    setrlimit(RLIMIT_NOFILE, &few);
-    setenv("QUILLMOOR_CONSOLE", "1", 1);
-    const std::string path = "PATH=" + t / "data", logArg = "LOG=" + log;
-    execl(bin, bin, path.c_str(), "DAYS=30", logArg.c_str(), nullptr);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const test::Ran r =
+      test::RunProgram(program, {"PATH=" + t / "data", "DAYS=30", "LOG=" + log}, [] {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        const struct rlimit few { 5, 5 };
+        setrlimit(RLIMIT_NOFILE, &few);
+      });
+  ASSERT_EQ(r.status, 0) << r.out;
   const check::RunSummary run = check::CheckLog(test::ReadBytes(log));
   EXPECT_EQ(run.status, check::kErrorLine);
   EXPECT_TRUE(run.closed);

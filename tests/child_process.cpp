@@ -88,6 +88,11 @@ std::string BuiltProgram(const std::string& name) {
 }
 
 Ran RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  return RunProgram(program, args, {});
+}
+
+Ran RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::function<void()>& inChild) {
   TempTree io;
   const std::string outPath = io / "out";
   Ran r;
@@ -99,6 +104,7 @@ Ran RunProgram(const std::string& program, const std::vector<std::string>& args)
     dup2(out, 1);
     dup2(out, 2);
     setenv("QUILLMOOR_CONSOLE", "1", 1);
+    if (inChild) inChild();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

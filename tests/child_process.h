@@ -4,6 +4,7 @@
 // Windows beside the test program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,12 @@ std::string BuiltProgram(const std::string& name);
 
 // Runs `program` with `args` (console mode, standard input empty) and waits for its end.
 Ran RunProgram(const std::string& program, const std::vector<std::string>& args);
+
+#ifndef _WIN32
+// The same, with `inChild` run in the child just before the program starts (a resource limit,
+// descriptors closed).
+Ran RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::function<void()>& inChild);
+#endif
 
 }  // namespace qm::test

@@ -30,7 +30,6 @@ TEST(MemoryLimit, DeepChainOfLongNamesIsCleanedWithin128MiB) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   const std::string program = test::BuiltProgram("quillmoor");
   if (program.empty()) GTEST_SKIP() << "QUILLMOOR_BIN not set";
-  const char* bin = program.c_str();
   test::TempTree t;
   test::TempTree logDir;
   int dfd = open(t.Path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -53,26 +52,12 @@ TEST(MemoryLimit, DeepChainOfLongNamesIsCleanedWithin128MiB) {
   close(dfd);
 
   const std::string log = logDir / "run.log";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
+  const test::Ran r = test::RunProgram(program, {"PATH=" + t.Path(), "DAYS=1", "LOG=" + log}, [] {
     const rlim_t limit = rlim_t{128} << 20;
     const struct rlimit as { limit, limit };
     setrlimit(RLIMIT_AS, &as);
-    setenv("QUILLMOOR_CONSOLE", "1", 1);
-    const std::string path = "PATH=" + t.Path();
-    const std::string logArg = "LOG=" + log;
-    execl(bin, bin, path.c_str(), "DAYS=1", logArg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
+  ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> lines = test::LogLines(log);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2].rfind("一連の処理が終了しました", 0), 0u);
