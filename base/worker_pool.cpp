@@ -72,24 +72,24 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::Hire() {
   Crew& crew = TheCrew();
   std::lock_guard<std::mutex> lock(crew.mutex);
-  for (CrewMember* m : crew.members) {
-    if (members_.size() + 1 >= size_) break;
-    if (m->pool == nullptr) {
-      m->pool = this;
-      m->worker = static_cast<unsigned>(members_.size()) + 1;
-      members_.push_back(m);
-    }
-  }
+  const auto lend = [this](CrewMember* m) {
+    m->pool = this;
+    m->worker = static_cast<unsigned>(members_.size()) + 1;
+    members_.push_back(m);
+  };
   try {
+    members_.reserve(size_ - 1);
+    for (CrewMember* m : crew.members) {
+      if (members_.size() + 1 >= size_) break;
+      if (m->pool == nullptr) lend(m);
+    }
+    crew.members.reserve(crew.members.size() + (size_ - 1 - members_.size()));
     while (members_.size() + 1 < size_) {
-      members_.reserve(size_ - 1);
-      crew.members.reserve(crew.members.size() + 1);
       auto m = std::make_unique<CrewMember>();
-      m->pool = this;
-      m->worker = static_cast<unsigned>(members_.size()) + 1;
+      // The new thread reads its member only once this lock is let go.
       std::thread(CrewLoop, m.get()).detach();
       crew.members.push_back(m.get());
-      members_.push_back(m.release());
+      lend(m.release());
     }
   } catch (...) {
     // as many as could start
