@@ -2,6 +2,7 @@
 #include "base/worker_pool.h"
 
 #ifndef _WIN32
+#include <pthread.h>
 #include <signal.h>
 #endif
 
@@ -27,9 +28,37 @@ struct Crew {
   std::vector<CrewMember*> members;  // never freed: their threads outlive every pool
 };
 
+Crew* theCrew = nullptr;  // never freed: it outlives the threads that wait on it
+
+#ifndef _WIN32
+// A forked child has only the thread that forked: it takes a new crew, with none of the
+// parent's threads and none of their waits on the crew's lock and condition, and starts threads
+// of its own when a pool needs them. The lock is held across the fork so that no member is half
+// changed in the child; the parent's crew stays allocated there (nothing may free in between).
+void BeforeFork() {
+  theCrew->mutex.lock();
+}
+void AfterForkInParent() {
+  theCrew->mutex.unlock();
+}
+void AfterForkInChild() {
+  for (CrewMember* m : theCrew->members) m->pool = nullptr;  // pools alive at the fork can end
+  theCrew = new Crew;
+}
+#endif
+
+bool MakeCrew() {
+  theCrew = new Crew;
+#ifndef _WIN32
+  pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+#endif
+  return true;
+}
+
 Crew& TheCrew() {
-  static Crew* crew = new Crew;  // outlives the threads that wait on it
-  return *crew;
+  static const bool made = MakeCrew();
+  static_cast<void>(made);
+  return *theCrew;
 }
 
 }  // namespace

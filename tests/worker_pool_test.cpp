@@ -6,10 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace qm {
 namespace {
@@ -45,6 +52,40 @@ TEST(WorkerPool, AWorkersFailureReachesTheCallerAfterAllHaveEnded) {
   pool.RunOnAll([&](unsigned) { ++ended; });
   EXPECT_EQ(ended.load(), 6u);
 }
+
+#ifndef _WIN32
+// A child forked after pools have run has none of the parent's threads: its own pools must
+// start theirs rather than wait for threads that are not there.
+TEST(WorkerPool, AForkedChildRunsPoolsOfItsOwn) {
+  {
+    WorkerPool pool(4);
+    pool.RunOnAll([](unsigned) {});
+  }
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    std::atomic<unsigned> seen{0};
+    {
+      WorkerPool pool(4);
+      pool.RunOnAll([&](unsigned w) { seen |= 1u << w; });
+    }
+    _exit(seen.load() == 0xFu ? 0 : 1);
+  }
+  // A child that waits for threads it lacks (with every signal blocked) is ended after a while.
+  int status = 0;
+  pid_t ended = 0;
+  for (int tenths = 0; ended == 0 && tenths < 300; ++tenths) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the child's pool hung";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+#endif
 
 }  // namespace
 }  // namespace qm
