@@ -21,15 +21,13 @@ qm::TEntryList MakeEntries(size_t count, const std::string& root, qm::TFileInfo&
   const uint32_t date = qm::PackDos({2008, 12, 24, 18, 30, 0, 0});
   tree.Name = root;
   tree.FileDate = date;
-  tree.CutoffDate = qm::PackDos({2009, 1, 1, 0, 0, 0, 0});
+  const uint32_t cutoff = qm::PackDos({2009, 1, 1, 0, 0, 0, 0});
   qm::TFileInfo* folder = nullptr;
   char name[64];
   for (size_t i = 1; i < count; ++i) {
     if (i % 101 == 1) {
       std::snprintf(name, sizeof name, "dir%06zu", i / 101);
       folder = &tree.AddChild(name, date, 16);
-      folder->Depth = 1;
-      folder->Old = 0;
       continue;
     }
     if (i % 10 == 0) {
@@ -37,7 +35,7 @@ qm::TEntryList MakeEntries(size_t count, const std::string& root, qm::TFileInfo&
     } else {
       std::snprintf(name, sizeof name, "file%06zu.log", i);
     }
-    folder->AddChild(name, date, 32);
+    folder->AddChild(name, date, 32, cutoff);
   }
   qm::TEntryList entries;
   tree.FillEntryList(entries);

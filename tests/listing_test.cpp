@@ -63,12 +63,12 @@ class ListingKinds : public ::testing::Test {
     const uint32_t newDate = PackDos({2009, 2, 3, 4, 5, 0, 0});
     root.Name = std::string("T");  // assigning the literal trips a false -Wrestrict in GCC 12
     root.FileDate = PackDos({2009, 3, 1, 0, 0, 0, 0});
-    root.CutoffDate = PackDos({2009, 1, 1, 0, 0, 0, 0});
-    root.AddChild("a.txt", oldDate, 1);
+    const uint32_t cutoff = PackDos({2009, 1, 1, 0, 0, 0, 0});
+    root.AddChild("a.txt", oldDate, 1, cutoff);
     TFileInfo& hid = test::AddFolder(root, "hid", oldDate, 18);
     test::AddFolder(hid, "deep", newDate).AddChild("f", newDate, 32);
     test::AddFolder(hid, "ro", oldDate, 17);
-    test::AddFolder(root, "plain", newDate).AddChild("x", oldDate, 32);
+    test::AddFolder(root, "plain", newDate).AddChild("x", oldDate, 32, cutoff);
     root.AddChild("last", newDate, 32);
   }
   TFileInfo root;

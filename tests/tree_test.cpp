@@ -2,6 +2,8 @@
 // folders.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "tests/fake_clock.h"
 #include "tests/fake_fs.h"
 #include "tests/temp_tree.h"
@@ -42,7 +44,6 @@ TEST(Scan, MarksOldFilesAndDepths) {
   EXPECT_EQ((*c[2].Children)[0].Old, 0);
   EXPECT_EQ((*c[2].Children)[1].Old, 1);
   EXPECT_EQ((*c[2].Children)[1].Depth, 1);
-  for (const auto& n : c) EXPECT_EQ(n.CutoffDate, kCutoff);
 
   // A second build leaves only the second tree.
   fs.At(sub).gone = true;
@@ -68,6 +69,24 @@ TEST(Scan, UnreadableFolderGivesNoChildrenAndScanGoesOn) {
   ASSERT_TRUE(missing.BuildTree("nowhere", kCutoff, fs, clock));
   EXPECT_EQ(missing.ChildCount(), 0);
   EXPECT_EQ(fs.OpenHandles(), 0u);
+}
+
+// Depth, attributes and the old mark share one word of the node: none spills into another, and
+// a folder below the deepest level the word holds is refused rather than numbered wrongly.
+TEST(Scan, NodeKeepsDepthAttributesAndMarkApart) {
+  constexpr int32_t kUnread = 0x2000 | 0x800;  // Windows' not-indexed and compressed bits
+  TFileInfo root;
+  root.Depth = TFileInfo::kMostDepth - 1;
+  TFileInfo& deepest = root.AddChild("d", 5, kAttrFolder | kUnread, 10);
+  EXPECT_EQ(deepest.Depth, TFileInfo::kMostDepth);
+  EXPECT_EQ(deepest.Attr, static_cast<uint32_t>(kAttrFolder));
+  EXPECT_EQ(deepest.Old, 0);
+  const TFileInfo& file = deepest.AddChild("f", 5, kAttrArchive | kUnread, 10);
+  EXPECT_EQ(file.Depth, TFileInfo::kMostDepth);
+  EXPECT_EQ(file.Attr, static_cast<uint32_t>(kAttrArchive));
+  EXPECT_EQ(file.Old, 1);
+  EXPECT_THROW(deepest.AddChild("below", 5, kAttrFolder), std::length_error);
+  EXPECT_EQ(deepest.ChildCount(), 1);
 }
 
 TEST(EntryList, PreOrderPathsAndKinds) {

@@ -2,11 +2,16 @@
 // depth never becomes stack depth.
 #include "tree/file_info.h"
 
+#include <stdexcept>
+
 #include "base/worker_pool.h"
 #include "platform/walk_workers.h"
 #include "tree/folder_scan.h"
 
 namespace qm {
+
+// The memory of a tree of millions is mostly its nodes.
+static_assert(sizeof(void*) != 8 || sizeof(TFileInfo) <= 64, "a node outgrew 64 bytes");
 
 TFileInfo::~TFileInfo() {
   DestroyChildren();
@@ -32,8 +37,7 @@ bool TFileInfo::BuildTree(const std::string& path, uint32_t cutoff, FileSystem& 
     Name = path;
     FileDate = PackDosClamped(FromDateTime(clock.Now()));
     Depth = 0;
-    CutoffDate = cutoff;
-    ScanTree(*this, path, fs, WorkersFor(fs, workers));
+    ScanTree(*this, path, cutoff, fs, WorkersFor(fs, workers));
     return true;
   } catch (...) {
     return false;
@@ -56,15 +60,16 @@ size_t TFileInfo::CountNodes() const {
   return count;
 }
 
-TFileInfo& TFileInfo::AddChild(std::string name, uint32_t fileDate, int32_t attr) {
+TFileInfo& TFileInfo::AddChild(std::string name, uint32_t fileDate, int32_t attr, uint32_t cutoff) {
+  const bool folder = (attr & kAttrFolder) != 0;
+  if (folder && Depth == kMostDepth) throw std::length_error("folder tree too deep");
   if (!Children) Children = std::make_unique<std::vector<TFileInfo>>();
   TFileInfo& node = Children->emplace_back();
-  node.CutoffDate = CutoffDate;
   node.Name = std::move(name);
   node.FileDate = fileDate;
-  node.Attr = static_cast<int16_t>(attr);
-  node.Depth = Depth;
-  node.Old = fileDate < CutoffDate ? 1 : 0;
+  node.Attr = static_cast<uint32_t>(attr & kAttrMask);
+  node.Depth = folder ? Depth + 1 : Depth;
+  node.Old = !folder && fileDate < cutoff ? 1 : 0;
   return node;
 }
 

@@ -18,7 +18,7 @@ using TEntryList = std::vector<EFRec>;
 
 class TFileInfo {
  public:
-  // Ordered widest first, and nothing virtual, so that a node of a tree of millions takes 72
+  // Ordered widest first, and nothing virtual, so that a node of a tree of millions takes 64
   // bytes beside its name.
   std::string Name;
   std::unique_ptr<std::vector<TFileInfo>> Children;
@@ -26,11 +26,14 @@ class TFileInfo {
   uint64_t Dev = 0;
   uint64_t Ino = 0;
   uint32_t FileDate = 0;
-  int32_t Depth = 0;
-  uint32_t CutoffDate = 0;
-  // The attribute bits all lie below 2^11 (kAttrReparse the highest), so two bytes hold them.
-  int16_t Attr = 0;
-  uint8_t Old = 0;
+  // One word for the rest. The attribute bits read (kAttrReparse the highest) lie below 2^11;
+  // a file is old when it was last written before the cutoff it was scanned with.
+  uint32_t Depth : 20 = 0;
+  uint32_t Attr : 11 = 0;
+  uint32_t Old : 1 = 0;
+
+  static constexpr uint32_t kMostDepth = (1u << 20) - 1;
+  static constexpr int32_t kAttrMask = (1 << 11) - 1;
 
   TFileInfo() = default;
   TFileInfo(TFileInfo&&) noexcept = default;
@@ -43,7 +46,9 @@ class TFileInfo {
   // for any number.
   bool BuildTree(const std::string& path, uint32_t cutoff, FileSystem& fs, Clock& clock,
                  unsigned workers = 0);
-  TFileInfo& AddChild(std::string name, uint32_t fileDate, int32_t attr);
+  // A file last written before `cutoff` is marked old; a folder is never old and lies one level
+  // deeper than its parent. Throws std::length_error below kMostDepth levels of folders.
+  TFileInfo& AddChild(std::string name, uint32_t fileDate, int32_t attr, uint32_t cutoff = 0);
   int32_t ChildCount() const { return Children ? static_cast<int32_t>(Children->size()) : 0; }
   // This node and every node below it, so that lists made from the tree grow once.
   size_t CountNodes() const;

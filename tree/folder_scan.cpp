@@ -27,21 +27,17 @@ struct OutOfHandles : std::runtime_error {
   OutOfHandles() : std::runtime_error("out of folder handles") {}
 };
 
-void Adopt(TFileInfo& node, FoundEntry&& e) {
-  TFileInfo& child = node.AddChild(std::move(e.name), e.fileDate, e.attr);
+void Adopt(TFileInfo& node, FoundEntry&& e, uint32_t cutoff) {
+  TFileInfo& child = node.AddChild(std::move(e.name), e.fileDate, e.attr, cutoff);
   child.Dev = e.dev;
   child.Ino = e.ino;
-  if (e.attr & kAttrFolder) {
-    child.Depth = node.Depth + 1;
-    child.Old = 0;
-  }
 }
 
 // Reads a whole folder before descending into it. Each node's list is allocated once at its
 // exact size, so a tree of millions leaves no spare room or freed fragments behind: from the
 // count the file system tells before the entries, else by gathering them in a scratch list
 // that is reused from folder to folder.
-bool ReadInto(TFileInfo& node, FileSystem& fs, FileSystem::Handle h,
+bool ReadInto(TFileInfo& node, uint32_t cutoff, FileSystem& fs, FileSystem::Handle h,
               std::vector<FoundEntry>& scratch) {
   scratch.clear();
   bool counted = false;
@@ -56,7 +52,7 @@ bool ReadInto(TFileInfo& node, FileSystem& fs, FileSystem::Handle h,
       },
       [&](FoundEntry&& e) {
         if (counted) {
-          Adopt(node, std::move(e));
+          Adopt(node, std::move(e), cutoff);
         } else {
           scratch.push_back(std::move(e));
         }
@@ -64,7 +60,7 @@ bool ReadInto(TFileInfo& node, FileSystem& fs, FileSystem::Handle h,
   if (scratch.empty()) return ok;
   if (!node.Children) node.Children = std::make_unique<std::vector<TFileInfo>>();
   node.Children->reserve(node.Children->size() + scratch.size());
-  for (FoundEntry& e : scratch) Adopt(node, std::move(e));
+  for (FoundEntry& e : scratch) Adopt(node, std::move(e), cutoff);
   return ok;
 }
 
@@ -87,8 +83,8 @@ struct Task {
 
 class Scan {
  public:
-  Scan(TFileInfo& root, const std::string& path, FileSystem& fs, unsigned workers)
-      : root_(root), path_(path), fs_(fs), pool_(workers) {
+  Scan(TFileInfo& root, const std::string& path, uint32_t cutoff, FileSystem& fs, unsigned workers)
+      : root_(root), path_(path), cutoff_(cutoff), fs_(fs), pool_(workers) {
     const size_t share = std::max<size_t>(2, FolderHandleBudget() / pool_.Size());
     for (unsigned w = 0; w < pool_.Size(); ++w) {
       workers_.push_back(std::make_unique<Worker>(fs, share));
@@ -108,7 +104,7 @@ class Scan {
     first.way.assign(1, &root_);
     const FileSystem::Handle top = first.chain.Top();
     if (top < 0 && first.chain.ShortOfHandles()) throw OutOfHandles();
-    ReadInto(root_, fs_, top, first.scratch);
+    ReadInto(root_, cutoff_, fs_, top, first.scratch);
     tasks_.push_back(Task{first.way, 0, SearchEnd(root_)});
     pool_.RunOnAll([this](unsigned w) {
       try {
@@ -215,7 +211,7 @@ class Scan {
         continue;  // unreadable, replaced, a mount point
       }
       me.way.push_back(&child);
-      ReadInto(child, fs_, me.chain.Top(), me.scratch);
+      ReadInto(child, cutoff_, fs_, me.chain.Top(), me.scratch);
       frames.push_back({&child, 0, SearchEnd(child)});
       if (sharing_ && hungry_.load(std::memory_order_relaxed) > 0) Share(me, frames, base);
     }
@@ -294,6 +290,7 @@ class Scan {
 
   TFileInfo& root_;
   const std::string& path_;
+  const uint32_t cutoff_;
   FileSystem& fs_;
   WorkerPool pool_;
   std::vector<std::unique_ptr<Worker>> workers_;
@@ -310,8 +307,9 @@ class Scan {
 
 }  // namespace
 
-void ScanTree(TFileInfo& root, const std::string& path, FileSystem& fs, unsigned workers) {
-  Scan(root, path, fs, workers).Run();
+void ScanTree(TFileInfo& root, const std::string& path, uint32_t cutoff, FileSystem& fs,
+              unsigned workers) {
+  Scan(root, path, cutoff, fs, workers).Run();
 }
 
 }  // namespace qm

@@ -12,9 +12,11 @@ namespace qm {
 
 class TFileInfo;
 
-// Fills `root` (the node of the folder `path`) with everything below it. Links, mount points
-// and folders already on the way down are listed but not searched. Throws what a worker threw
-// (memory exhausted); the nodes found so far stay.
-void ScanTree(TFileInfo& root, const std::string& path, FileSystem& fs, unsigned workers);
+// Fills `root` (the node of the folder `path`) with everything below it, files last written
+// before `cutoff` marked old. Links, mount points and folders already on the way down are
+// listed but not searched. Throws what a worker threw (memory exhausted, a tree too deep); the
+// nodes found so far stay.
+void ScanTree(TFileInfo& root, const std::string& path, uint32_t cutoff, FileSystem& fs,
+              unsigned workers);
 
 }  // namespace qm

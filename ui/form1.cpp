@@ -222,7 +222,7 @@ void TForm1::Timer1Timer() {
   const uint32_t cutoff = ParseDate(DateLbl.Caption(), cutoffDay) ? PackDos(cutoffDay) : 0;
   // A stop request seen at the event points of the first two stages skips to the last.
   Step step = SearchStage(cutoff);
-  if (step == Step::kGoOn) step = FlattenStage(start);
+  if (step == Step::kGoOn) step = FlattenStage(start, cutoff);
   if (step == Step::kGoOn) step = ListOrCleanStage(start);
   FinishStage(step == Step::kFailed, start);
 }
@@ -240,11 +240,12 @@ TForm1::Step TForm1::SearchStage(uint32_t cutoff) {
   return Step::kGoOn;
 }
 
-TForm1::Step TForm1::FlattenStage(TDateTime start) {
+TForm1::Step TForm1::FlattenStage(TDateTime start, uint32_t cutoff) {
   ShowStage(kStageBuild, start, AfterReport::kProcessEvents);
   if (stopRequested_) return Step::kStopped;
   const bool filled = TreeRoot->FillEntryList(EntryList);
   listedTree_.reset();  // the list no longer refers to it, filled or not
+  listedCutoff_ = cutoff;
   return filled ? Step::kGoOn : RunFailed(kInternalError);
 }
 
@@ -329,7 +330,7 @@ PassWork TForm1::Work() {
   const PassMode mode = Settings.DebugLevel == 1   ? PassMode::kManual
                         : Settings.DebugLevel == 2 ? PassMode::kSimulation
                                                    : PassMode::kAutomatic;
-  return PassWork{EntryList, fs_, clock_, TreeRoot ? TreeRoot->CutoffDate : 0u, mode};
+  return PassWork{EntryList, fs_, clock_, listedCutoff_, mode};
 }
 
 bool TForm1::DeleteFiles(TDateTime startTime) {

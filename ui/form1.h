@@ -127,7 +127,7 @@ class TForm1 : private PassHost {
   enum class Step { kGoOn, kStopped, kFailed };
   Step RunFailed(const char* errorLine);
   Step SearchStage(uint32_t cutoff);
-  Step FlattenStage(TDateTime start);
+  Step FlattenStage(TDateTime start, uint32_t cutoff);
   Step ListOrCleanStage(TDateTime start);
   Step ListStage(TDateTime start);
   Step CleanStage(TDateTime start);
@@ -150,6 +150,8 @@ class TForm1 : private PassHost {
   void Failed(const char* text) noexcept override;
 
   std::unique_ptr<TFileInfo> listedTree_;
+  // The cutoff the entry list's old marks were made by: the passes check each removal by it.
+  uint32_t listedCutoff_ = 0;
   MemoryReserve reserve_;
   std::vector<std::string> params_;
   TApplication& app_;
