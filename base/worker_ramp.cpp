@@ -1,6 +1,8 @@
 // Worker count from measured removal rates; see the header.
 #include "base/worker_ramp.h"
 
+#include <algorithm>
+
 namespace qm {
 
 WorkerRamp::WorkerRamp(unsigned most) : most_(most < 1 ? 1 : most) {}
@@ -20,7 +22,7 @@ void WorkerRamp::Decide(double rate) {
   if (settled_) {
     // Now and then the settled count is put to the test again (the tree or the server's load
     // may have changed): fewer first, then more.
-    if (++sinceSettled_ < kRecheck) return;
+    if (++sinceSettled_ < recheckAfter_) return;
     settled_ = false;
     if (!StepDownFrom(rate)) StepUp();
     return;
@@ -43,11 +45,17 @@ void WorkerRamp::Decide(double rate) {
     return;
   }
   if (rate > baseRate_ * kGain) {
+    if (seen_ == 0 && rate < baseRate_ * kSure) {
+      seen_ = rate;  // look again before taking it
+      return;
+    }
     base_ = workers_;
-    baseRate_ = rate;
+    baseRate_ = seen_ == 0 ? rate : (seen_ + rate) / 2;
+    seen_ = 0;
     StepUp();
   } else {
     // No faster than with fewer (or slower): those fewer do as well with less waiting.
+    seen_ = 0;
     workers_ = base_;
     Settle();
   }
@@ -71,6 +79,9 @@ void WorkerRamp::StepUp() {
 }
 
 void WorkerRamp::Settle() {
+  // Never so seldom that a long run would miss the server's load changing for good.
+  recheckAfter_ = workers_ != settledAt_ ? kRecheck : std::min(recheckAfter_ * 2, 16 * kRecheck);
+  settledAt_ = workers_;
   settled_ = true;
   sinceSettled_ = 0;
 }

@@ -11,6 +11,11 @@
 namespace qm {
 namespace {
 std::atomic<unsigned> lastActive{1};
+
+// The handle bound holds for all cursors together: each of `workers` gets its part.
+size_t ShareOf(size_t budget, unsigned workers) {
+  return std::max<size_t>(2, budget / workers);
+}
 }  // namespace
 
 unsigned LastRemovalWorkers() {
@@ -24,8 +29,8 @@ RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned wor
       cutoff_(cutoff),
       heldBlocksRemoval_(fs.HeldFolderBlocksRemoval()),
       pool_(workers),
-      // The handle bound holds for all cursors together.
-      handleShare_(std::max<size_t>(2, FolderHandleBudget() / pool_.Size())),
+      handleBudget_(FolderHandleBudget()),
+      handleShare_(ShareOf(handleBudget_, pool_.Size())),
       adaptive_(adaptive && pool_.Size() > 1),
       ramp_(pool_.Size()),
       active_(pool_.Size()),
@@ -35,6 +40,20 @@ RemovalWorkers::RemovalWorkers(FileSystem& fs, TEntryList& entries, unsigned wor
 EntryCursor& RemovalWorkers::Cursor(unsigned w) {
   if (!cursors_[w]) cursors_[w] = std::make_unique<EntryCursor>(fs_, entries_, handleShare_);
   return *cursors_[w];
+}
+
+void RemovalWorkers::Staff(unsigned active) {
+  // Shares follow the workers taking part: a cursor made for more workers would keep closing
+  // and reopening the folders it goes on using (on a share each reopen is a lookup by the
+  // client), one made for fewer would hold more than its part. Those not taking part hold none.
+  const size_t share = ShareOf(handleBudget_, active);
+  for (unsigned w = 0; w < cursors_.size(); ++w) {
+    if (cursors_[w] && (w >= active || share != handleShare_)) cursors_[w].reset();
+  }
+  handleShare_ = share;
+  active_ = active;
+  for (unsigned w = 0; w < active_; ++w) Cursor(w);
+  lastActive.store(active_, std::memory_order_relaxed);
 }
 
 void RemovalWorkers::TryAlone(EntryCursor& cursor, const Item& item) {
@@ -75,9 +94,21 @@ void RemovalWorkers::Settle() {
   std::vector<Item> items;
   items.swap(queue_);
   const auto started = std::chrono::steady_clock::now();
-  active_ = adaptive_ ? ramp_.Workers() : pool_.Size();
-  for (unsigned w = 0; w < active_; ++w) Cursor(w);
-  lastActive.store(active_, std::memory_order_relaxed);
+  Staff(adaptive_ ? ramp_.Workers() : pool_.Size());
+  if (active_ == 1) {
+    // The walk's own order already tries everything inside a folder before the folder, and
+    // keeps the one cursor moving backwards through each folder once.
+    RunWave(items.data(), items.size());
+  } else {
+    RunWaves(items);
+  }
+  if (adaptive_) {
+    ramp_.Record(items.size(),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+}
+
+void RemovalWorkers::RunWaves(std::vector<Item>& items) {
   // A folder's whole subtree lies deeper than the folder, so going deepest first, one depth at
   // a time, tries everything inside a folder before the folder itself. Files have no order.
   // Within a wave the items stay in walk order, so each cursor moves backwards as one would.
@@ -95,10 +126,6 @@ void RemovalWorkers::Settle() {
     }
     RunWave(items.data() + from, to - from);
     from = to;
-  }
-  if (adaptive_) {
-    ramp_.Record(items.size(),
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
   }
 }
 

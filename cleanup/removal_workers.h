@@ -46,15 +46,20 @@ class RemovalWorkers {
   void TryAlone(EntryCursor& cursor, const Item& item);
   // One wave: items that may go in any order, tried by all workers.
   void RunWave(const Item* first, size_t count);
+  // Every item, in waves by depth, deepest first.
+  void RunWaves(std::vector<Item>& items);
   EntryCursor& Cursor(unsigned w);
   void ReleaseAll();  // made on first use: each holds a byte per entry
+  // Makes the first `active` workers take part, each cursor with its share of the handles.
+  void Staff(unsigned active);
 
   FileSystem& fs_;
   TEntryList& entries_;
   uint32_t cutoff_;
   bool heldBlocksRemoval_;  // every cursor lets go of its folders before a wave of folders
   WorkerPool pool_;
-  size_t handleShare_;
+  size_t handleBudget_;
+  size_t handleShare_;  // folder handles each cursor may hold
   bool adaptive_;
   WorkerRamp ramp_;
   unsigned active_;  // workers taking part in this settling

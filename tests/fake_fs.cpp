@@ -66,6 +66,7 @@ FileSystem::Handle FakeFileSystem::NewHandle(int node) {
   }
   const Handle h = nextHandle_++;
   handles_[h] = node;
+  ++opens_;
   maxOpen_ = std::max(maxOpen_, handles_.size());
   return h;
 }

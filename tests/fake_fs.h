@@ -44,6 +44,8 @@ class FakeFileSystem : public FileSystem {
   const std::vector<std::string>& Removed() const { return removed_; }
   size_t OpenHandles() const { return handles_.size(); }
   size_t MaxOpenHandles() const { return maxOpen_; }
+  // Folder handles opened so far (each would be a lookup at a share's server).
+  size_t Opens() const { return opens_; }
   std::string PathOf(int id) const;
   // Opens beyond this many handles held at once fail as out of handles (0: no limit).
   void LimitHandles(size_t limit) { handleLimit_ = limit; }
@@ -90,6 +92,7 @@ class FakeFileSystem : public FileSystem {
   std::map<Handle, int> handles_;
   Handle nextHandle_ = 3;
   size_t maxOpen_ = 0;
+  size_t opens_ = 0;
   size_t handleLimit_ = 0;
   size_t outOfHandles_ = 0;
   std::vector<std::string> removed_;

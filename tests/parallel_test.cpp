@@ -178,6 +178,40 @@ TEST(Parallel, FoldersHeldByOtherWorkersAreLetGoBeforeTheirRemoval) {
   }
 }
 
+// The count found at run time starts at one worker; that worker keeps as many folders open as
+// one thread does, instead of a sixteenth of the handles, which on deep paths meant closing and
+// reopening folders it went on using (a lookup at the server each, on a share).
+TEST(Parallel, OneWorkerFoundAtRunTimeOpensWhatOneThreadOpens) {
+  // Deep paths, far fewer removals than one measurement: the count stays at one throughout.
+  auto grow = [](FakeFileSystem& fs) {
+    for (int branch = 0; branch < 3; ++branch) {
+      int folder = fs.AddFolder(fs.Root(), Numbered("b", branch), kNewDate);
+      for (int level = 0; level < 12; ++level) {
+        fs.AddFile(folder, "old", kOldDate);
+        folder = fs.AddFolder(folder, "d", kNewDate);
+      }
+      if (branch == 1) fs.AddFile(folder, "new", kNewDate);
+    }
+  };
+  size_t opens[2];
+  std::vector<std::string> removed[2];
+  for (unsigned workers : {1u, 0u}) {
+    FakeFileSystem fs("T");
+    grow(fs);
+    fs.concurrent = true;
+    PassHarness h(fs, 0);
+    h.workers = 1;
+    h.Scan("T");
+    const size_t scanned = fs.Opens();
+    h.workers = workers;
+    h.RunBoth();
+    opens[workers] = fs.Opens() - scanned;
+    removed[workers] = Sorted(fs.Removed());
+  }
+  EXPECT_EQ(removed[0], removed[1]);
+  EXPECT_EQ(opens[0], opens[1]);
+}
+
 // A stop request at an event point: what was removed by then, and no more, in either case.
 TEST(Parallel, StopAtAnEventPointLeavesWhatOneThreadLeaves) {
   for (size_t stopAt : {1u, 3u, 6u}) {
