@@ -22,13 +22,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$root/scripts/lib/private_display.sh"
+start_private_display "$work"
+export DISPLAY="$display"
 wine() { "$root/scripts/wine-run" "$@" </dev/null >/dev/null 2>&1; }
 win() { echo "Z:${1//\//\\}"; }
 

@@ -35,11 +35,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# An X server of the check's own; -displayfd picks a free display.
-Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n 1 "$work/display")"
+# An X server of the check's own.
+. "$(dirname "$0")/../../scripts/lib/private_display.sh"
+start_private_display "$work"
 [ "$display" != ":" ] || fail "Xvfb did not start"
 
 dpkg -x "$server" "$work/server"

@@ -35,15 +35,9 @@ newText=$(date -d "$new" '+%Y/%m/%d %H:%M')
 # Wine reaches the Linux file system as drive Z:.
 win="Z:${work//\//\\}"
 
-# The server picks a free display itself: the files in /tmp do not show the abstract sockets
-# of servers in other roots (a chroot shares them), so a number guessed from them may be taken.
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n 1 "$work/display")"
+. "$root/scripts/lib/private_display.sh"
+start_private_display "$work"
+export DISPLAY="$display"
 
 status=0
 timeout 300 "$root/scripts/wine-run" "$exe" "PATH=$win\\data" DAYS=30 "LOGX=$win\\run.log" \

@@ -22,13 +22,9 @@ trap cleanup EXIT
 
 # The Wine server keeps the display it started with; one left from a display-less run ends first.
 "$wineserver" -w >/dev/null 2>&1 || true
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  grep -q . "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
+. "$root/scripts/lib/private_display.sh"
+start_private_display "$work"
+export DISPLAY="$display"
 
 # Without a window manager Wine draws the frames itself. Windows links its UI fonts to a
 # Japanese face; a fresh Wine prefix has no such link, so the menu's font is replaced by one.
